@@ -1,0 +1,77 @@
+#pragma once
+// Binary little-endian streams over one file. Numbers are copied as bytes, so
+// neither the host's byte order nor the C library's locale matter.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TFileReader {
+public:
+    explicit TFileReader(const std::string& fileName);
+    virtual ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Each returns 1 when every byte was read, 0 on a short read. A reader
+    // whose open failed reads nothing and returns 0.
+    int ReadInt(int32_t& target);
+    int ReadFloat(float& target);
+    // Reads `length` bytes into buffer (which then holds what was read, so
+    // buffer.c_str() is NUL-terminated right after it). Length 0 reads nothing
+    // and returns 1; a negative length returns 0. The buffer grows only as bytes
+    // arrive, so a huge length in a short file allocates no more than the file.
+    int ReadString(int32_t length, std::string& buffer);
+
+    // Bytes left before the end of the file as its size stood when opened
+    // (0 when that size is unknown). Only a hint for reserving memory.
+    int64_t BytesLeftHint() const { return fileSize_ > consumed_ + int64_t(pos_) ? fileSize_ - consumed_ - int64_t(pos_) : 0; }
+
+private:
+    bool Fill();
+    size_t Take(char* out, size_t wanted);
+
+    int fd_ = -1;
+    std::vector<char> buf_;
+    size_t pos_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    int64_t fileSize_ = 0;
+    int64_t consumed_ = 0; // bytes dropped from the front of buf_
+};
+
+// Writes into a temporary file beside the target; Commit() flushes, syncs and
+// renames it over the target, so a failed save never harms the old file.
+class TFileWriter {
+public:
+    explicit TFileWriter(const std::string& fileName);
+    virtual ~TFileWriter(); // drops the temporary file unless committed
+    TFileWriter(const TFileWriter&) = delete;
+    TFileWriter& operator=(const TFileWriter&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Each returns 1 on success and 0 on failure; a failure is remembered and
+    // makes Commit() fail.
+    int WriteInt(int32_t value);
+    int WriteFloat(float value);
+    int WriteString(std::string_view text); // bytes up to the first NUL
+
+    // True only when every byte is on disk under the target's name.
+    bool Commit();
+
+private:
+    int Put(const void* data, size_t size);
+    bool Flush();
+    void Discard();
+
+    std::string target_;
+    std::string tempName_;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<char> buf_;
+    size_t used_ = 0;
+};

@@ -1,0 +1,91 @@
+#include "document/MapDocument.h"
+
+#include <algorithm>
+#include <bit>
+
+void MoveRunToEnd(TMapLists& lists, int32_t index)
+{
+    TPopTemplate& t = lists.listTemplates[static_cast<size_t>(index)];
+    const int32_t n = t.ObjectCount;
+    const int32_t f = t.FirstObject;
+    auto& objects = lists.list3DObjects;
+    if (n <= 0 || static_cast<int64_t>(f) + n == Count(objects))
+        return;
+
+    for (TPopTemplate& u : lists.listTemplates) {
+        if (u.ObjectCount > 0 && u.FirstObject > f)
+            u.FirstObject -= n;
+    }
+    // One rotation instead of n single moves: same result, linear time.
+    std::rotate(objects.begin() + f, objects.begin() + f + n, objects.end());
+    t.FirstObject = Count(objects) - n;
+}
+
+void ClearDocument(TMapLists& lists)
+{
+    lists.listTemplates.clear();
+    lists.list3DObjects.clear();
+    lists.listKeysites.clear();
+    lists.listAirbases.clear();
+    lists.listSAMs.clear();
+}
+
+bool RunInvariantHolds(const TMapLists& lists)
+{
+    const int64_t total = Count(lists.list3DObjects);
+    std::vector<bool> owned(static_cast<size_t>(total), false);
+    int64_t covered = 0;
+    for (const TPopTemplate& t : lists.listTemplates) {
+        if (t.ObjectCount <= 0)
+            continue;
+        const int64_t first = t.FirstObject;
+        if (first < 0 || first + t.ObjectCount > total)
+            return false;
+        for (int64_t k = first; k < first + t.ObjectCount; ++k) {
+            if (owned[static_cast<size_t>(k)])
+                return false;
+            owned[static_cast<size_t>(k)] = true;
+        }
+        covered += t.ObjectCount;
+    }
+    return covered == total;
+}
+
+namespace {
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+bool Same(const TPopTemplate& a, const TPopTemplate& b)
+{
+    return a.Type == b.Type && a.HasAppObject == b.HasAppObject && a.HasBaseObject == b.HasBaseObject
+        && a.HasRouteObject == b.HasRouteObject && a.AppObject == b.AppObject && a.BaseObject == b.BaseObject
+        && a.RouteObject == b.RouteObject && a.FirstObject == b.FirstObject && a.ObjectCount == b.ObjectCount;
+}
+bool Same(const T3DObject& a, const T3DObject& b)
+{
+    return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && SameBits(a.Heading, b.Heading) && a.Name == b.Name;
+}
+bool Same(const TKeysitePlacement& a, const TKeysitePlacement& b)
+{
+    return a.Template == b.Template && SameBits(a.X, b.X) && SameBits(a.Z, b.Z);
+}
+bool Same(const TAirbasePlacement& a, const TAirbasePlacement& b)
+{
+    return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && a.ObjectName == b.ObjectName;
+}
+bool Same(const TSamPlacement& a, const TSamPlacement& b) { return SameBits(a.X, b.X) && SameBits(a.Z, b.Z); }
+
+template <class T>
+bool SameList(const TRecordList<T>& a, const TRecordList<T>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return Same(x, y); });
+}
+
+} // namespace
+
+bool SameDocument(const TMapLists& a, const TMapLists& b)
+{
+    return SameList(a.listTemplates, b.listTemplates) && SameList(a.list3DObjects, b.list3DObjects)
+        && SameList(a.listKeysites, b.listKeysites) && SameList(a.listAirbases, b.listAirbases)
+        && SameList(a.listSAMs, b.listSAMs);
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the editor and its tests need, only those
+# that are missing. Run as root (or with sudo available).
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
+          qt6-base-dev fonts-wine "$@")
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
