@@ -1,13 +1,23 @@
-#include <QApplication>
-#include <QLabel>
+#include "platform/qt/Application.h"
+#include "platform/qt/Fonts.h"
+#include "platform/qt/Text.h"
+#include "ui/main/TfrmMain.h"
+
+#include <csignal>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // A write past the file-size limit must fail the save, not kill the editor.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    platform::TApplication app(argc, argv);
     QApplication::setApplicationName("Tessera Editor");
-    QLabel placeholder("Tessera Editor");
-    placeholder.setWindowTitle("Tessera Editor");
-    placeholder.resize(734, 738);
-    placeholder.show();
+    QApplication::setApplicationDisplayName("Tessera Editor");
+    platform::ReadDecimalSeparatorFromSystem();
+    platform::InstallFormFont(app);
+    platform::ApplyFormStyle(app);
+
+    TfrmMain frmMain;
+    frmMain.show();
     return app.exec();
 }

@@ -41,7 +41,7 @@ TFileReader::TFileReader(const std::string& fileName)
     }
     fd_ = fd;
     fileSize_ = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
-    buf_.resize(kBufferSize);
+    buf_.reset(new char[kBufferSize]);
 }
 
 TFileReader::~TFileReader()
@@ -55,12 +55,12 @@ bool TFileReader::Fill()
     if (fd_ < 0 || eof_)
         return false;
     if (pos_ < end_)
-        std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+        std::memmove(buf_.get(), buf_.get() + pos_, end_ - pos_);
     consumed_ += static_cast<int64_t>(pos_);
     end_ -= pos_;
     pos_ = 0;
-    while (end_ < buf_.size()) {
-        ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+    while (end_ < kBufferSize) {
+        ssize_t got = ::read(fd_, buf_.get() + end_, kBufferSize - end_);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -80,7 +80,7 @@ size_t TFileReader::Take(char* out, size_t wanted)
         if (pos_ == end_ && !Fill())
             break;
         size_t n = std::min(wanted - done, end_ - pos_);
-        std::memcpy(out + done, buf_.data() + pos_, n);
+        std::memcpy(out + done, buf_.get() + pos_, n);
         pos_ += n;
         done += n;
     }
@@ -91,7 +91,7 @@ int TFileReader::ReadInt(int32_t& target)
 {
     unsigned char b[4];
     if (end_ - pos_ >= 4) {
-        std::memcpy(b, buf_.data() + pos_, 4);
+        std::memcpy(b, buf_.get() + pos_, 4);
         pos_ += 4;
     } else {
         std::memset(b, 0, sizeof b);
@@ -130,7 +130,7 @@ int TFileReader::ReadString(int32_t length, std::string& buffer)
         if (pos_ == end_ && !Fill())
             return 0;
         size_t n = std::min(wanted - buffer.size(), end_ - pos_);
-        buffer.append(buf_.data() + pos_, n);
+        buffer.append(buf_.get() + pos_, n);
         pos_ += n;
     }
     return 1;
@@ -155,14 +155,13 @@ TFileWriter::TFileWriter(const std::string& fileName)
     std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
 
     std::string pattern = (dir == "/" ? "" : dir) + "/." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    std::string name = pattern;
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return;
     tempName_ = name.data();
     fd_ = fd;
-    buf_.resize(kBufferSize);
+    buf_.reset(new char[kBufferSize]);
 
     // The new file gets the old one's permissions, or the usual ones for a
     // new file (mkostemp makes it private).
@@ -197,7 +196,7 @@ bool TFileWriter::Flush()
 {
     size_t done = 0;
     while (done < used_) {
-        ssize_t n = ::write(fd_, buf_.data() + done, used_ - done);
+        ssize_t n = ::write(fd_, buf_.get() + done, used_ - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -217,10 +216,10 @@ int TFileWriter::Put(const void* data, size_t size)
         return 0;
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        if (used_ == buf_.size() && !Flush())
+        if (used_ == kBufferSize && !Flush())
             return 0;
-        size_t n = std::min(size, buf_.size() - used_);
-        std::memcpy(buf_.data() + used_, p, n);
+        size_t n = std::min(size, kBufferSize - used_);
+        std::memcpy(buf_.get() + used_, p, n);
         used_ += n;
         p += n;
         size -= n;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <memory>
 
 class TFileReader {
 public:
@@ -35,7 +35,7 @@ private:
     size_t Take(char* out, size_t wanted);
 
     int fd_ = -1;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_; // uninitialised: filled by read()
     size_t pos_ = 0;
     size_t end_ = 0;
     bool eof_ = false;
@@ -72,6 +72,6 @@ private:
     std::string tempName_;
     int fd_ = -1;
     bool failed_ = false;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_;
     size_t used_ = 0;
 };

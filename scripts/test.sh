@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test.
-#   SANITIZE=1  also builds the core and its tests with ASan+UBSan and runs them
+#   SANITIZE=1      also builds the core and its tests with ASan+UBSan and runs them
+#   FUZZ_SECONDS=N  runs the map fuzzer for N seconds (default 60; 0 skips it)
+#   LEAKCHECK=1     also runs the core and GUI tests under valgrind memcheck
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh clang libclang-rt-14-dev valgrind
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja -DTESSERA_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -14,4 +16,22 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   cmake -S . -B build-asan -G Ninja -DTESSERA_SANITIZE=ON -DTESSERA_BUILD_UI=OFF >/dev/null
   cmake --build build-asan -j "$jobs"
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
+
+if [ "${LEAKCHECK:-0}" = 1 ]; then
+  bash scripts/leakcheck.sh
+fi
+
+fuzz_seconds=${FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" -gt 0 ]; then
+  CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTESSERA_BUILD_FUZZ=ON -DTESSERA_BUILD_UI=OFF \
+    -DTESSERA_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/corpus"
+  ./build-fuzz/fuzz/tessera_fuzz_seeds "$work/seeds"
+  ./build-fuzz/fuzz/tessera_map_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    -artifact_prefix="$work/" "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 | tail -8
+  echo "fuzz: no crash in ${fuzz_seconds} s"
 fi

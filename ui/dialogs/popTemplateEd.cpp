@@ -1,0 +1,188 @@
+#include "ui/dialogs/popTemplateEd.h"
+
+#include "platform/qt/Prompts.h"
+#include "platform/qt/Text.h"
+#include "ui/dialogs/threeDObjectEd.h"
+#include "ui/main/Lines.h"
+#include "ui_popTemplateEd.h"
+
+namespace {
+
+// An edit is usable and white exactly while its box is checked.
+void FollowCheckBox(const QCheckBox* box, QLineEdit* edit)
+{
+    const bool on = box->isChecked();
+    edit->setEnabled(on);
+    QPalette p = edit->palette();
+    const QColor colour = on ? QApplication::palette().color(QPalette::Base) : QApplication::palette().color(QPalette::Button);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Base, colour);
+    edit->setPalette(p);
+}
+
+int32_t Flag(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
+
+} // namespace
+
+TfrmPopTemplateEd::TfrmPopTemplateEd(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TfrmPopTemplateEd>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    move(223, 178);
+    connect(ui->chbAppObject, &QCheckBox::clicked, this, &TfrmPopTemplateEd::chbAppObjectClick);
+    connect(ui->chbBaseObject, &QCheckBox::clicked, this, &TfrmPopTemplateEd::chbBaseObjectClick);
+    connect(ui->chbRouteObject, &QCheckBox::clicked, this, &TfrmPopTemplateEd::chbRouteObjectClick);
+    connect(ui->btnOK, &QPushButton::clicked, this, &TfrmPopTemplateEd::btnOKClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnAddObject, &QPushButton::clicked, this, &TfrmPopTemplateEd::btnAddObjectClick);
+    connect(ui->btnEditObject, &QPushButton::clicked, this, &TfrmPopTemplateEd::btnEditObjectClick);
+    connect(ui->btnDeleteObject, &QPushButton::clicked, this, &TfrmPopTemplateEd::btnDeleteObjectClick);
+    chbAppObjectClick();
+    chbBaseObjectClick();
+    chbRouteObjectClick();
+}
+
+TfrmPopTemplateEd::~TfrmPopTemplateEd() = default;
+
+void TfrmPopTemplateEd::chbAppObjectClick() { FollowCheckBox(ui->chbAppObject, ui->edAppObject); }
+void TfrmPopTemplateEd::chbBaseObjectClick() { FollowCheckBox(ui->chbBaseObject, ui->edBaseObject); }
+void TfrmPopTemplateEd::chbRouteObjectClick() { FollowCheckBox(ui->chbRouteObject, ui->edRouteObject); }
+
+void TfrmPopTemplateEd::SetObjectButtonsEnabled(bool enabled)
+{
+    ui->btnAddObject->setEnabled(enabled);
+    ui->btnEditObject->setEnabled(enabled);
+    ui->btnDeleteObject->setEnabled(enabled);
+}
+
+void TfrmPopTemplateEd::EnterAddMode()
+{
+    AddMode = true;
+    SetObjectButtonsEnabled(false);
+    ui->btnOK->setText("Apply");
+}
+
+void TfrmPopTemplateEd::LoadTemplate(int32_t index)
+{
+    Index = index;
+    const TPopTemplate& t = Lists->listTemplates[size_t(index)];
+    ui->sedType->SetValue(t.Type);
+    ui->chbAppObject->setChecked(t.HasAppObject != 0);
+    ui->chbBaseObject->setChecked(t.HasBaseObject != 0);
+    ui->chbRouteObject->setChecked(t.HasRouteObject != 0);
+    // A name whose flag is off stays hidden even when the record holds one.
+    if (t.HasAppObject != 0)
+        ui->edAppObject->setText(platform::ToText(t.AppObject));
+    if (t.HasBaseObject != 0)
+        ui->edBaseObject->setText(platform::ToText(t.BaseObject));
+    if (t.HasRouteObject != 0)
+        ui->edRouteObject->setText(platform::ToText(t.RouteObject));
+    chbAppObjectClick();
+    chbBaseObjectClick();
+    chbRouteObjectClick();
+    FillObjectList();
+}
+
+void TfrmPopTemplateEd::btnOKClick()
+{
+    bool applied = false;
+    if (AddMode) {
+        // Apply: the template joins the document now and the dialog stays open.
+        ui->btnOK->setText("OK");
+        Lists->listTemplates.push_back(TPopTemplate {});
+        Index = Count(Lists->listTemplates) - 1;
+        SetObjectButtonsEnabled(true);
+        AddMode = false;
+        applied = true;
+    }
+    TPopTemplate& t = Lists->listTemplates[size_t(Index)];
+    t.Type = ui->sedType->Value();
+    t.HasAppObject = Flag(ui->chbAppObject);
+    t.HasBaseObject = Flag(ui->chbBaseObject);
+    t.HasRouteObject = Flag(ui->chbRouteObject);
+    // A cleared flag leaves the old name in the record.
+    if (t.HasAppObject == 1)
+        t.AppObject = platform::FromText(ui->edAppObject->text());
+    if (t.HasBaseObject == 1)
+        t.BaseObject = platform::FromText(ui->edBaseObject->text());
+    if (t.HasRouteObject == 1)
+        t.RouteObject = platform::FromText(ui->edRouteObject->text());
+    if (!applied)
+        accept();
+}
+
+// ---------------------------------------------------------------- 3D objects
+
+void TfrmPopTemplateEd::FillObjectList()
+{
+    ui->lb3DObjects->SetLines(RunLines(*Lists, Lists->listTemplates[size_t(Index)]));
+}
+
+void TfrmPopTemplateEd::btnEditObjectClick()
+{
+    const int line = ui->lb3DObjects->ItemIndex();
+    const TPopTemplate& t = Lists->listTemplates[size_t(Index)];
+    if (line < 0 || line >= t.ObjectCount)
+        return;
+    if (Edit3DObject(Lists->list3DObjects[size_t(t.FirstObject + line)], "Edit 3D object"))
+        FillObjectList();
+}
+
+void TfrmPopTemplateEd::btnAddObjectClick()
+{
+    T3DObject object;
+    if (!Edit3DObject(object, "Add 3D object"))
+        return;
+    TPopTemplate& t = Lists->listTemplates[size_t(Index)];
+    auto& objects = Lists->list3DObjects;
+    if (t.ObjectCount > 0 && int64_t(t.FirstObject) + t.ObjectCount != Count(objects))
+        MoveRunToEnd(*Lists, Index);
+    // A negative count (a file may hold one) is an empty run: the object
+    // starts a new run rather than landing outside every run.
+    if (t.ObjectCount <= 0) {
+        t.FirstObject = Count(objects);
+        t.ObjectCount = 0;
+    }
+    ++t.ObjectCount;
+    objects.push_back(std::move(object));
+    FillObjectList();
+}
+
+void TfrmPopTemplateEd::btnDeleteObjectClick()
+{
+    const int line = ui->lb3DObjects->ItemIndex();
+    TPopTemplate& t = Lists->listTemplates[size_t(Index)];
+    if (line < 0 || line >= t.ObjectCount)
+        return;
+    auto& objects = Lists->list3DObjects;
+    if (int64_t(t.FirstObject) + t.ObjectCount != Count(objects))
+        MoveRunToEnd(*Lists, Index);
+    --t.ObjectCount;
+    objects.erase(objects.begin() + t.FirstObject + line);
+    FillObjectList();
+}
+
+// ---------------------------------------------------------------- entries
+
+bool EditTemplate(TMapLists& lists, int32_t index)
+{
+    TfrmPopTemplateEd dialog;
+    dialog.Lists = &lists;
+    dialog.setWindowTitle("Edit template");
+    dialog.AddMode = false;
+    dialog.LoadTemplate(index);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool AddTemplate(TMapLists& lists, int32_t& index)
+{
+    TfrmPopTemplateEd dialog;
+    dialog.Lists = &lists;
+    dialog.setWindowTitle("Add template");
+    dialog.EnterAddMode();
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    index = dialog.Index;
+    return confirmed;
+}

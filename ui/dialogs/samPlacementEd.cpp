@@ -1,0 +1,43 @@
+#include "ui/dialogs/samPlacementEd.h"
+#include "ui/dialogs/placementDialogCommon.h"
+#include "ui_samPlacementEd.h"
+
+TfrmSamPlacementEd::TfrmSamPlacementEd(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmSamPlacementEd>())
+{
+    ui->setupUi(this);
+    placement::PlaceWindow(*this, 276, 213, 192, 125);
+    ui->edX->setFocus();
+    connect(ui->btnOK, &QPushButton::clicked, this, &TfrmSamPlacementEd::btnOKClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmSamPlacementEd::~TfrmSamPlacementEd() = default;
+
+void TfrmSamPlacementEd::LoadRecord(int32_t index)
+{
+    Index = index;
+    const TSamPlacement& record = Lists->listSAMs.at(static_cast<size_t>(index));
+    placement::ShowCoordinates(*ui->edX, *ui->edZ, record.X, record.Z);
+}
+
+void TfrmSamPlacementEd::btnOKClick()
+{
+    float x = 0, z = 0;
+    if (!placement::ReadCoordinates(*this, *ui->edX, *ui->edZ, x, z))
+        return;
+    TSamPlacement& record = placement::TargetRecord(Lists->listSAMs, AddMode, Index);
+    record.X = x;
+    record.Z = z;
+    accept();
+}
+
+bool EditSAM(TMapLists& lists, int32_t index)
+{
+    return placement::RunEdit<TfrmSamPlacementEd>(lists, index, QStringLiteral("Edit SAM"));
+}
+
+bool AddSAM(TMapLists& lists, int32_t& newIndex)
+{
+    return placement::RunAdd<TfrmSamPlacementEd>(lists, newIndex, QStringLiteral("Add SAM"));
+}

@@ -1,0 +1,51 @@
+#include "ui/dialogs/threeDObjectEd.h"
+
+#include "platform/qt/Prompts.h"
+#include "platform/qt/Text.h"
+#include "ui_threeDObjectEd.h"
+
+Tfrm3DObjectEd::Tfrm3DObjectEd(QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::Tfrm3DObjectEd>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    move(194, 194);
+    connect(ui->btnOK, &QPushButton::clicked, this, &Tfrm3DObjectEd::btnOKClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+Tfrm3DObjectEd::~Tfrm3DObjectEd() = default;
+
+void Tfrm3DObjectEd::LoadObject()
+{
+    ui->edName->setText(platform::ToText(Object3D->Name));
+    ui->edX->setText(platform::ToText(platform::FloatToStr(Object3D->X)));
+    ui->edZ->setText(platform::ToText(platform::FloatToStr(Object3D->Z)));
+    ui->edHeading->setText(platform::ToText(platform::FloatToStr(Object3D->Heading)));
+}
+
+void Tfrm3DObjectEd::btnOKClick()
+{
+    float x = 0, z = 0, heading = 0;
+    if (!platform::TryStrToFloat32(platform::NumberText(ui->edX->text()), x)
+        || !platform::TryStrToFloat32(platform::NumberText(ui->edZ->text()), z)
+        || !platform::TryStrToFloat32(platform::NumberText(ui->edHeading->text()), heading)) {
+        platform::ShowMessage("Bad parameter", this);
+        return;
+    }
+    Object3D->X = x;
+    Object3D->Z = z;
+    Object3D->Heading = heading;
+    Object3D->Name = platform::FromText(ui->edName->text());
+    accept();
+}
+
+bool Edit3DObject(T3DObject& object, const QString& caption)
+{
+    Tfrm3DObjectEd dialog;
+    dialog.Object3D = &object;
+    dialog.setWindowTitle(caption);
+    dialog.LoadObject();
+    return dialog.exec() == QDialog::Accepted;
+}
