@@ -64,7 +64,8 @@ void TCSpinEdit::fixup(QString&) const
 
 void TCSpinEdit::Step(bool up)
 {
-    // Wrapping 32-bit arithmetic, as the original integer type behaves.
+    // Wrapping 32-bit arithmetic: a step past INT32_MAX comes round to
+    // INT32_MIN (and is then clamped like any other write).
     const auto base = static_cast<uint32_t>(Value());
     const auto inc = static_cast<uint32_t>(increment_);
     SetValue(static_cast<int32_t>(up ? base + inc : base - inc));

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <map>
+
 namespace {
 
 constexpr int kLineHeight = 13;
@@ -25,21 +27,22 @@ public:
 
 } // namespace
 
-// Plain text lines; QStringList so that a bulk replace is one shared copy.
+// Plain text lines, or lines made on demand by a source (with the lines
+// given by Add and SetLine kept on top of it).
 class TListBoxModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+        return parent.isValid() ? 0 : Count();
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= lines_.size())
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Count())
             return {};
-        return lines_.at(index.row());
+        return Line(index.row());
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -48,33 +51,64 @@ public:
                                : Qt::NoItemFlags;
     }
 
-    const QStringList& Lines() const { return lines_; }
+    int Count() const { return source_ ? sourceCount_ : static_cast<int>(lines_.size()); }
+
+    QString Line(int row) const
+    {
+        if (!source_)
+            return lines_.at(row);
+        auto stored = overrides_.find(row);
+        return stored != overrides_.end() ? stored->second : source_(row);
+    }
 
     void Reset(const QStringList& lines)
     {
         beginResetModel();
+        source_ = nullptr;
+        overrides_.clear();
         lines_ = lines;
+        endResetModel();
+    }
+
+    void Reset(int count, std::function<QString(int)> source)
+    {
+        beginResetModel();
+        lines_.clear();
+        overrides_.clear();
+        source_ = std::move(source);
+        sourceCount_ = count;
         endResetModel();
     }
 
     int Append(const QString& line)
     {
-        const int row = static_cast<int>(lines_.size());
+        const int row = Count();
         beginInsertRows(QModelIndex(), row, row);
-        lines_.append(line);
+        if (source_) {
+            overrides_[row] = line;
+            ++sourceCount_;
+        } else {
+            lines_.append(line);
+        }
         endInsertRows();
         return row;
     }
 
     void Replace(int row, const QString& line)
     {
-        lines_[row] = line;
+        if (source_)
+            overrides_[row] = line;
+        else
+            lines_[row] = line;
         const QModelIndex i = index(row);
         emit dataChanged(i, i, {Qt::DisplayRole});
     }
 
 private:
     QStringList lines_;
+    std::function<QString(int)> source_;
+    int sourceCount_ = 0;
+    std::map<int, QString> overrides_;
 };
 
 TListBox::TListBox(QWidget* parent)
@@ -110,7 +144,7 @@ void TListBox::SetLine(int i, const QString& text)
 
 QString TListBox::Line(int i) const
 {
-    return i >= 0 && i < Count() ? model_->Lines().at(i) : QString();
+    return i >= 0 && i < Count() ? model_->Line(i) : QString();
 }
 
 int TListBox::Count() const
@@ -121,6 +155,11 @@ int TListBox::Count() const
 void TListBox::SetLines(const QStringList& lines)
 {
     model_->Reset(lines);
+}
+
+void TListBox::SetLineSource(int count, std::function<QString(int)> line)
+{
+    model_->Reset(count, std::move(line));
 }
 
 int TListBox::ItemIndex() const
@@ -143,8 +182,11 @@ void TListBox::SetItemIndex(int i)
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const
 {
-    // Qt lets Ctrl+click and Ctrl+Space take the selection away; a list box
-    // keeps its line until another one is chosen.
+    // Qt lets Ctrl+click and Ctrl+Space, and a mouse released off the lines,
+    // take the selection away; a list box keeps its line until another one is
+    // chosen.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
     QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
     if (flags & QItemSelectionModel::Deselect)
         flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
@@ -153,8 +195,8 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 
 void TListBox::mousePressEvent(QMouseEvent* event)
 {
-    // Only a left click on a line chooses; elsewhere (or with another button)
-    // Qt would clear or move the selection without the user meaning it.
+    // Only a left click on a line chooses; Qt would also select with the
+    // other buttons.
     if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid()) {
         event->accept();
         return;
@@ -165,14 +207,7 @@ void TListBox::mousePressEvent(QMouseEvent* event)
 
 void TListBox::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
-        return QListView::mouseMoveEvent(event);
-    // Dragging over the lines moves the selection with the mouse; over empty
-    // space it stays.
-    if (!indexAt(event->position().toPoint()).isValid()) {
-        event->accept();
-        return;
-    }
+    // Dragging over the lines with the button held moves the selection.
     const int before = ItemIndex();
     QListView::mouseMoveEvent(event);
     if (ItemIndex() != before)

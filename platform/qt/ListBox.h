@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TListBoxModel;
 
@@ -22,6 +23,9 @@ public:
     int Count() const;
     // Replaces all lines at once; nothing is selected afterwards.
     void SetLines(const QStringList& lines);
+    // The same for `count` lines made on demand by line(row): a long list costs
+    // nothing until its rows are shown. Add and SetLine still store their text.
+    void SetLineSource(int count, std::function<QString(int)> line);
 
     // The selected row, -1 for none.
     int ItemIndex() const;

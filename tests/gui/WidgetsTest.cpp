@@ -582,6 +582,15 @@ TEST(ListBoxTest, MouseClicksOnLinesClickOncePerClickAndNothingElseMovesTheSelec
     EXPECT_EQ(form.list->ItemIndex(), 4);
     EXPECT_EQ(clicks.count(), 4);
 
+    // A double click is two clicks. (Sent to the window, so that Qt turns
+    // it into press, release, press, double click, release as for a user.)
+    QTest::mouseDClick(form.window.windowHandle(), Qt::LeftButton, {},
+                       form.list->viewport()->mapTo(&form.window, form.LineCentre(1)));
+    EXPECT_EQ(form.list->ItemIndex(), 1);
+    EXPECT_EQ(clicks.count(), 6);
+    form.Click(4);
+    EXPECT_EQ(clicks.count(), 7);
+
     // Dragging with the button held moves the selection, a click for each
     // line reached.
     QTest::mousePress(form.list->viewport(), Qt::LeftButton, {}, form.LineCentre(0));
@@ -589,16 +598,22 @@ TEST(ListBoxTest, MouseClicksOnLinesClickOncePerClickAndNothingElseMovesTheSelec
     QTest::mouseMove(form.list->viewport(), form.LineCentre(3));
     QTest::mouseRelease(form.list->viewport(), Qt::LeftButton, {}, form.LineCentre(3));
     EXPECT_EQ(form.list->ItemIndex(), 3);
-    EXPECT_EQ(clicks.count(), 7);
+    EXPECT_EQ(clicks.count(), 10);
+    // Off the lines it stays where it was.
+    QTest::mousePress(form.list->viewport(), Qt::LeftButton, {}, form.LineCentre(3));
+    QTest::mouseMove(form.list->viewport(), QPoint(20, form.LineCentre(4).y() + 20));
+    QTest::mouseRelease(form.list->viewport(), Qt::LeftButton, {}, QPoint(20, form.LineCentre(4).y() + 20));
+    EXPECT_EQ(form.list->ItemIndex(), 3);
+    EXPECT_EQ(clicks.count(), 11);
     form.Click(4);
-    EXPECT_EQ(clicks.count(), 8);
+    EXPECT_EQ(clicks.count(), 12);
 
     // Below the last line, and with the right button: no choice.
     const QPoint below(20, form.LineCentre(4).y() + 20);
     QTest::mouseClick(form.list->viewport(), Qt::LeftButton, {}, below);
     QTest::mouseClick(form.list->viewport(), Qt::RightButton, {}, form.LineCentre(1));
     EXPECT_EQ(form.list->ItemIndex(), 4);
-    EXPECT_EQ(clicks.count(), 8);
+    EXPECT_EQ(clicks.count(), 12);
 }
 
 TEST(ListBoxTest, KeysThatMoveTheSelectionClickOnceEach)
@@ -659,23 +674,50 @@ TEST(ListBoxTest, TabbingInSelectsNothingAndLeavingSignalsExit)
     EXPECT_EQ(exits.count(), 2);
 }
 
-TEST(ListBoxTest, AMillionLinesLoadAndScrollQuickly)
+TEST(ListBoxTest, AMillionLinesLoadAndScrollToTheEnd)
 {
+    // How fast this is lives in the benchmark; here only that it works.
     ListForm form;
     QStringList lines;
     lines.reserve(1000000);
     for (int i = 0; i < 1000000; ++i)
         lines << QString("#%1 X=%1 Z=%1 H=90 object").arg(i);
-    QElapsedTimer timer;
-    timer.start();
     form.list->SetLines(lines);
     form.list->scrollToBottom();
     QApplication::processEvents();
     const QRect last = form.list->visualRect(form.list->model()->index(999999, 0));
-    // Measured about 0.1 s; Qt lays lines of differing sizes out one by one
-    // (several seconds).
-    EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_TRUE(form.list->viewport()->rect().intersects(last));
+}
+
+TEST(ListBoxTest, LineSourceMakesOnlyTheLinesAskedForAndKeepsStoredOnes)
+{
+    ListForm form;
+    int made = 0;
+    form.list->SetItemIndex(-1);
+    form.list->SetLineSource(100000, [&made](int row) {
+        ++made;
+        return QString("line %1").arg(row);
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(form.list->Count(), 100000);
+    EXPECT_LT(made, 1000); // only rows on show were made
+    EXPECT_EQ(form.list->Line(99999), "line 99999");
+    EXPECT_EQ(form.list->ItemIndex(), -1);
+
+    // Add and SetLine keep their own text, with the selection.
+    EXPECT_EQ(form.list->Add("added"), 100000);
+    form.list->SetItemIndex(5);
+    form.list->SetLine(5, "edited");
+    EXPECT_EQ(form.list->Line(5), "edited");
+    EXPECT_EQ(form.list->model()->index(100000, 0).data().toString(), "added");
+    EXPECT_EQ(form.list->ItemIndex(), 5);
+
+    // A new source or Clear drops them and the selection.
+    form.list->SetLineSource(3, [](int row) { return QString::number(row); });
+    EXPECT_EQ(form.list->Line(2), "2");
+    EXPECT_EQ(form.list->ItemIndex(), -1);
+    form.list->Clear();
+    EXPECT_EQ(form.list->Count(), 0);
 }
 
 // ---------------------------------------------------------------- prompts

@@ -1,5 +1,6 @@
 #include "ui/dialogs/popTemplateEd.h"
 
+#include "platform/qt/Accessibility.h"
 #include "platform/qt/Prompts.h"
 #include "platform/qt/Text.h"
 #include "ui/dialogs/threeDObjectEd.h"
@@ -39,6 +40,13 @@ TfrmPopTemplateEd::TfrmPopTemplateEd(QWidget* parent)
     connect(ui->btnAddObject, &QPushButton::clicked, this, &TfrmPopTemplateEd::btnAddObjectClick);
     connect(ui->btnEditObject, &QPushButton::clicked, this, &TfrmPopTemplateEd::btnEditObjectClick);
     connect(ui->btnDeleteObject, &QPushButton::clicked, this, &TfrmPopTemplateEd::btnDeleteObjectClick);
+    platform::NameControlsByLabels(this, {{"sedType", "Label7"}, {"chbAppObject", "Label3"}, {"edAppObject", "Label3"},
+                                          {"chbBaseObject", "Label4"}, {"edBaseObject", "Label4"},
+                                          {"chbRouteObject", "Label5"}, {"edRouteObject", "Label5"},
+                                          {"lb3DObjects", "Label1"}});
+    ui->btnAddObject->setAccessibleDescription("Add a 3D object");
+    ui->btnEditObject->setAccessibleDescription("Edit the selected 3D object");
+    ui->btnDeleteObject->setAccessibleDescription("Delete the selected 3D object");
     chbAppObjectClick();
     chbBaseObjectClick();
     chbRouteObjectClick();

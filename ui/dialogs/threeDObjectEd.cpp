@@ -1,5 +1,6 @@
 #include "ui/dialogs/threeDObjectEd.h"
 
+#include "platform/qt/Accessibility.h"
 #include "platform/qt/Prompts.h"
 #include "platform/qt/Text.h"
 #include "ui_threeDObjectEd.h"
@@ -13,6 +14,7 @@ Tfrm3DObjectEd::Tfrm3DObjectEd(QWidget* parent)
     move(194, 194);
     connect(ui->btnOK, &QPushButton::clicked, this, &Tfrm3DObjectEd::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    platform::NameControlsByLabels(this, {{"edName", "Label3"}, {"edX", "Label4"}, {"edZ", "Label1"}, {"edHeading", "Label2"}});
 }
 
 Tfrm3DObjectEd::~Tfrm3DObjectEd() = default;

@@ -1,6 +1,7 @@
 #include "ui/main/TfrmMain.h"
 
 #include "document/MapFile.h"
+#include "platform/qt/Accessibility.h"
 #include "platform/qt/CSpinEdit.h"
 #include "platform/qt/ListBox.h"
 #include "platform/qt/Prompts.h"
@@ -13,6 +14,8 @@
 #include "ui_TfrmMain.h"
 
 #include <QFile>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStringList>
 
 namespace {
@@ -36,14 +39,11 @@ private:
 QString Line(const std::string& text) { return platform::ToText(text); }
 
 // Rebuilds a list box from its list, one line per record, nothing selected.
+// Lines are made when shown, so a list of 100,000 records refills at once.
 template <class Record, class LineFn>
 void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line)
 {
-    QStringList lines;
-    lines.reserve(Count(list));
-    for (int32_t i = 0; i < Count(list); ++i)
-        lines.append(Line(line(i, list[size_t(i)])));
-    box->SetLines(lines);
+    box->SetLineSource(Count(list), [&list, line](int i) { return Line(line(i, list[size_t(i)])); });
 }
 
 template <class Record, class LineFn, class AddFn>
@@ -111,6 +111,14 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(ui->btnSAMAdd, &QPushButton::clicked, this, &TfrmMain::btnSAMAddClick);
     connect(ui->btnSAMEdit, &QPushButton::clicked, this, &TfrmMain::btnSAMEditClick);
     connect(ui->btnSAMDelete, &QPushButton::clicked, this, &TfrmMain::btnSAMDeleteClick);
+
+    // Keyboard: the file commands without touching their captions.
+    connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this, &TfrmMain::btnNewClick);
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TfrmMain::btnLoadClick);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &TfrmMain::btnSaveClick);
+    platform::NameControlsByLabels(this, {{"sedTemplateNumber", "Label2"}, {"lb3DObjects", "Label6"},
+                                          {"lbKeysite", "GroupBox2"}, {"lbAirbase", "GroupBox3"}, {"lbSAM", "GroupBox4"}});
+    ui->btnChangeMode->setAccessibleDescription("Switch between the TAVA and MIRO variants");
 
     FormCreate();
 }
