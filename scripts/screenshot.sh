@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the editor under Xvfb after loading a map through the
-# Load button:  scripts/screenshot.sh MAP.BIN OUT.png [scale]
+# Load button, then clicking the given points (screen pixels at 100%):
+#   scripts/screenshot.sh MAP.BIN OUT.png [scale] [x,y ...]
+# e.g. 569,188 opens the template dialog on template 0.
 set -euo pipefail
 map=$(realpath "$1"); out=$2; scale=${3:-1}
+shift 2; [ $# -gt 0 ] && shift
 cd "$(dirname "$0")/.."
 display=:${DISPLAY_NUMBER:-97}
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+w=$(echo "1000*$scale/1" | bc); h=$(echo "800*$scale/1" | bc)
+Xvfb "$display" -screen 0 "${w}x${h}x24" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
 sleep 1
 DISPLAY=$display QT_SCALE_FACTOR=$scale ./build/app/tessera-editor &
 app=$!
 sleep 2
-win=$(DISPLAY=$display xdotool search --name "Tessera Editor" | head -1)
-# The Load button sits at 616,672 (75x25) in the client area.
-DISPLAY=$display xdotool mousemove --window "$win" "$(echo "653*$scale" | bc)" "$(echo "684*$scale" | bc)" click 1
-sleep 1.5
+click() { DISPLAY=$display xdotool mousemove "$(echo "$1*$scale/1" | bc)" "$(echo "$2*$scale/1" | bc)" click 1; sleep 1.2; }
+# The window sits at 32,-1; its Load button at 616,672 (75x25) inside.
+click 685 683
 DISPLAY=$display xdotool type --delay 20 "$map"
 DISPLAY=$display xdotool key Return
 sleep 1.5
+for point in "$@"; do click "${point%,*}" "${point#*,}"; done
 DISPLAY=$display import -window root "$out"
