@@ -1,26 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test.
-#   SANITIZE=1      also builds the core and its tests with ASan+UBSan and runs them
+#   SANITIZE=1      also builds the core, the UI and all tests with
+#                   AddressSanitizer (with LeakSanitizer) and
+#                   UndefinedBehaviorSanitizer and runs them again
+#   LEAKCHECK=1     the same as SANITIZE=1
 #   FUZZ_SECONDS=N  runs the map fuzzer for N seconds (default 60; 0 skips it)
-#   LEAKCHECK=1     also runs the core and GUI tests under valgrind memcheck
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh clang libclang-rt-14-dev valgrind
+bash scripts/setup.sh clang libclang-rt-14-dev
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DTESSERA_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-
-if [ "${SANITIZE:-0}" = 1 ]; then
-  cmake -S . -B build-asan -G Ninja -DTESSERA_SANITIZE=ON -DTESSERA_BUILD_UI=OFF >/dev/null
-  cmake --build build-asan -j "$jobs"
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
-fi
-
-if [ "${LEAKCHECK:-0}" = 1 ]; then
-  bash scripts/leakcheck.sh
-fi
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
@@ -31,7 +22,14 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   trap 'rm -rf "$work"' EXIT
   mkdir -p "$work/corpus"
   ./build-fuzz/fuzz/tessera_fuzz_seeds "$work/seeds"
+  # Crashes it ever found stay in fuzz/regressions and are replayed first.
   ./build-fuzz/fuzz/tessera_map_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-    -artifact_prefix="$work/" "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 | tail -8
-  echo "fuzz: no crash in ${fuzz_seconds} s"
+    -artifact_prefix="$work/" "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 | tail -6
+  echo "fuzz: ran ${fuzz_seconds} s without a finding"
+fi
+
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "${SANITIZE:-0}" = 1 ] || [ "${LEAKCHECK:-0}" = 1 ]; then
+  bash scripts/leakcheck.sh
 fi
