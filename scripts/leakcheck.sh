@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the core and GUI tests built with AddressSanitizer and UBSan; its
 # LeakSanitizer reports any leak at each test process's exit (a leak fails
-# the test). Called by scripts/test.sh with LEAKCHECK=1.
+# the test). Called by scripts/test.sh with SANITIZE=1 (or LEAKCHECK=1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-lsan -G Ninja -DTESSERA_SANITIZE=ON >/dev/null
