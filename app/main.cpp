@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     platform::TApplication app(argc, argv);
     QApplication::setApplicationName("Tessera Editor");
     QApplication::setApplicationDisplayName("Tessera Editor");
+    QGuiApplication::setDesktopFileName("tessera-editor");
     platform::ReadDecimalSeparatorFromSystem();
     platform::InstallFormFont(app);
     platform::ApplyFormStyle(app);
