@@ -12,7 +12,6 @@ int main(int argc, char** argv)
 
     platform::TApplication app(argc, argv);
     QApplication::setApplicationName("Tessera Editor");
-    QApplication::setApplicationDisplayName("Tessera Editor");
     QGuiApplication::setDesktopFileName("tessera-editor");
     platform::ReadDecimalSeparatorFromSystem();
     platform::InstallFormFont(app);
