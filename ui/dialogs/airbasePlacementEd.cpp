@@ -1,4 +1,5 @@
 #include "ui/dialogs/airbasePlacementEd.h"
+#include "platform/qt/Accessibility.h"
 #include "ui/dialogs/placementDialogCommon.h"
 #include "ui_airbasePlacementEd.h"
 
@@ -12,6 +13,7 @@ TfrmAirbasePlacementEd::TfrmAirbasePlacementEd(QWidget* parent)
     ui->edX->setFocus();
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmAirbasePlacementEd::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    platform::NameControlsByLabels(this, {{"edObjectName", "Label1"}, {"edX", "Label2"}, {"edZ", "Label3"}});
 }
 
 TfrmAirbasePlacementEd::~TfrmAirbasePlacementEd() = default;

@@ -1,4 +1,5 @@
 #include "ui/dialogs/keysitePlacementEd.h"
+#include "platform/qt/Accessibility.h"
 #include "ui/dialogs/placementDialogCommon.h"
 #include "ui_keysitePlacementEd.h"
 
@@ -14,6 +15,7 @@ TfrmKeysitePlacementEd::TfrmKeysitePlacementEd(QWidget* parent)
     ui->sedTemplate->setFocus();
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmKeysitePlacementEd::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    platform::NameControlsByLabels(this, {{"sedTemplate", "Label1"}, {"edX", "Label2"}, {"edZ", "Label3"}});
 }
 
 TfrmKeysitePlacementEd::~TfrmKeysitePlacementEd() = default;

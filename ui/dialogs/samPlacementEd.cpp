@@ -1,4 +1,5 @@
 #include "ui/dialogs/samPlacementEd.h"
+#include "platform/qt/Accessibility.h"
 #include "ui/dialogs/placementDialogCommon.h"
 #include "ui_samPlacementEd.h"
 
@@ -10,6 +11,7 @@ TfrmSamPlacementEd::TfrmSamPlacementEd(QWidget* parent)
     ui->edX->setFocus();
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmSamPlacementEd::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    platform::NameControlsByLabels(this, {{"edX", "Label2"}, {"edZ", "Label3"}});
 }
 
 TfrmSamPlacementEd::~TfrmSamPlacementEd() = default;
