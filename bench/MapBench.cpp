@@ -1,9 +1,12 @@
 // Speed and memory on a map far larger than real ones: 20,000 templates,
 // 1,000,000 3D objects, 100,000 keysites, 20,000 airbases, 100,000 SAMs.
-// Each measurement stands beside the floor it is compared with; the summary
-// at the end gives the ratios against the goals.
+// Every measurement runs beside the floor it is judged against, and the
+// summary at the end gives the ratios against the goals.
 //
-//   tessera_bench [--benchmark_filter=...]
+//   tessera_bench [--benchmark_filter=REGEX]
+//
+// The map is written once into a directory under $TMPDIR (else /tmp); a
+// watching parent process removes it however the run ends.
 
 #include "document/MapFile.h"
 #include "platform/qt/Application.h"
@@ -14,22 +17,32 @@
 #include "ui/main/TfrmMain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <linux/magic.h>
 #include <map>
 #include <random>
-#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -37,12 +50,23 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr int kRepetitions = 3; // the summary takes the median
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
 class Quiet : public TMapFileEvents {
 public:
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    void ShowMessage(const std::string& text) override
+    {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        ++messages;
+    }
+    int messages = 0;
 };
 
 // ---------------------------------------------------------------- the map
+
+constexpr int kTemplates = 20000, kObjects = 1000000, kKeysites = 100000, kAirbases = 20000, kSams = 100000;
 
 std::string RandomName(std::mt19937& rng, int shortest, int longest)
 {
@@ -53,116 +77,280 @@ std::string RandomName(std::mt19937& rng, int shortest, int longest)
     return s;
 }
 
-// Keysites use only even template numbers, so odd templates can be deleted.
+// Every fourth template is used by no keysite, so templates can be deleted.
+bool KeysitesMayUse(int32_t templateIndex) { return templateIndex % 4 != 3; }
+
 TMapLists LargeMap()
 {
     std::mt19937 rng(20261215);
-    TMapLists d;
-    const int templates = 20000, objects = 1000000;
     std::uniform_real_distribution<float> coord(-200000, 200000), heading(0, 360);
-    std::uniform_int_distribution<int> runLength(0, 2 * objects / templates);
-    int left = objects;
-    for (int i = 0; i < templates; ++i) {
-        int n = i == templates - 1 ? left : std::min(left, runLength(rng));
-        left -= n;
+    TMapLists d;
+
+    // Run lengths: the gaps between sorted random cuts of 0..kObjects, so
+    // they vary (a few are empty) and add up to exactly kObjects.
+    std::vector<int> cuts(kTemplates - 1);
+    std::uniform_int_distribution<int> cut(0, kObjects);
+    for (int& c : cuts)
+        c = cut(rng);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(kObjects);
+
+    d.listTemplates.reserve(kTemplates);
+    d.list3DObjects.reserve(kObjects);
+    std::uniform_int_distribution<int> type(0, 99), flag(0, 2);
+    int previous = 0;
+    for (int i = 0; i < kTemplates; ++i) {
         TPopTemplate t;
-        t.Type = i % 50;
+        t.Type = type(rng);
         t.HasAppObject = 1;
         t.AppObject = RandomName(rng, 6, 14);
-        t.HasBaseObject = i % 3 != 0;
-        t.BaseObject = RandomName(rng, 6, 14);
-        t.HasRouteObject = i % 5 == 0;
-        t.RouteObject = RandomName(rng, 6, 14);
+        t.HasBaseObject = flag(rng) != 0;
+        if (t.HasBaseObject)
+            t.BaseObject = RandomName(rng, 6, 14);
+        t.HasRouteObject = flag(rng) == 0;
+        if (t.HasRouteObject)
+            t.RouteObject = RandomName(rng, 6, 14);
         t.FirstObject = Count(d.list3DObjects);
-        t.ObjectCount = n;
-        for (int k = 0; k < n; ++k)
+        t.ObjectCount = cuts[size_t(i)] - previous;
+        previous = cuts[size_t(i)];
+        for (int k = 0; k < t.ObjectCount; ++k)
             d.list3DObjects.push_back({coord(rng), coord(rng), heading(rng), RandomName(rng, 6, 12)});
         d.listTemplates.push_back(std::move(t));
     }
-    std::uniform_int_distribution<int> evenTemplate(0, templates / 2 - 1);
-    for (int i = 0; i < 100000; ++i)
-        d.listKeysites.push_back({2 * evenTemplate(rng), coord(rng), coord(rng)});
-    for (int i = 0; i < 20000; ++i)
+    std::uniform_int_distribution<int32_t> anyTemplate(0, kTemplates - 1);
+    while (Count(d.listKeysites) < kKeysites) {
+        const int32_t t = anyTemplate(rng);
+        if (KeysitesMayUse(t))
+            d.listKeysites.push_back({t, coord(rng), coord(rng)});
+    }
+    for (int i = 0; i < kAirbases; ++i)
         d.listAirbases.push_back({coord(rng), coord(rng), RandomName(rng, 8, 16)});
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < kSams; ++i)
         d.listSAMs.push_back({coord(rng), coord(rng)});
     return d;
 }
 
-struct Fixture {
-    fs::path dir;
-    fs::path map;
-    std::vector<char> bytes;
-    Fixture()
+// The MIRO file of d, encoded here rather than by the editor's writer, so
+// that loading it checks the reader against an independent encoding.
+class Encoder {
+public:
+    void Int(int32_t v)
     {
-        // On the real disk when there is one: /var/tmp is not a tmpfs here.
-        std::string tmpl = (fs::exists("/var/tmp") ? "/var/tmp" : "/tmp") + std::string("/tessera-bench-XXXXXX");
-        dir = mkdtemp(tmpl.data());
-        map = dir / "large.bin";
-        Quiet q;
-        if (!SaveMap(map.string(), LargeMap(), 1, q))
-            std::abort();
-        std::ifstream in(map, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        const auto u = uint32_t(v);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(char((u >> shift) & 0xff));
     }
-    ~Fixture() { fs::remove_all(dir); }
+    void Float(float f)
+    {
+        uint32_t u = 0;
+        std::memcpy(&u, &f, 4);
+        Int(int32_t(u));
+    }
+    void Name(const std::string& s)
+    {
+        Int(int32_t(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+    }
+    std::vector<char> bytes;
 };
 
-Fixture& Map()
+std::vector<char> MiroBytes(const TMapLists& d)
 {
-    static Fixture f;
+    Encoder e;
+    e.Int(-Count(d.listTemplates));
+    for (const TPopTemplate& t : d.listTemplates) {
+        e.Int(t.ObjectCount);
+        e.Int(t.Type);
+        e.Int(t.HasAppObject);
+        if (t.HasAppObject)
+            e.Name(t.AppObject);
+        e.Int(t.HasBaseObject);
+        if (t.HasBaseObject)
+            e.Name(t.BaseObject);
+        e.Int(t.HasRouteObject);
+        if (t.HasRouteObject)
+            e.Name(t.RouteObject);
+        for (int32_t k = 0; k < t.ObjectCount; ++k) {
+            const T3DObject& o = d.list3DObjects[size_t(t.FirstObject + k)];
+            e.Float(o.X);
+            e.Float(o.Z);
+            e.Float(o.Heading);
+            e.Name(o.Name);
+        }
+    }
+    e.Int(Count(d.listKeysites));
+    for (const TKeysitePlacement& k : d.listKeysites) {
+        e.Int(k.Template);
+        e.Float(k.X);
+        e.Float(k.Z);
+    }
+    e.Int(Count(d.listAirbases));
+    for (const TAirbasePlacement& a : d.listAirbases) {
+        e.Float(a.X);
+        e.Float(a.Z);
+        e.Name(a.ObjectName);
+    }
+    e.Int(Count(d.listSAMs));
+    for (const TSamPlacement& s : d.listSAMs) {
+        e.Float(s.X);
+        e.Float(s.Z);
+    }
+    return std::move(e.bytes);
+}
+
+bool IsTmpfs(const fs::path& dir)
+{
+    struct statfs s {};
+    return ::statfs(dir.c_str(), &s) == 0 && s.f_type == TMPFS_MAGIC;
+}
+
+// "ext4 on /dev/vda": the mount that holds path, from /proc/self/mounts.
+std::string FileSystemOf(const fs::path& path)
+{
+    std::ifstream mounts("/proc/self/mounts");
+    std::string device, point, type, rest, best = "unknown";
+    size_t bestLength = 0;
+    const std::string p = fs::canonical(path).string();
+    while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+        const bool holds = p.rfind(point, 0) == 0 && (point == "/" || p.size() == point.size() || p[point.size()] == '/');
+        if (holds && point.size() >= bestLength) {
+            bestLength = point.size();
+            best = type + " on " + device;
+        }
+    }
+    return best;
+}
+
+fs::path gDir; // set before the benchmarks fork off
+
+// On the real disk when there is one: $TMPDIR or /tmp, else /var/tmp when
+// that one is not a tmpfs.
+fs::path MakeTempDir()
+{
+    const char* env = std::getenv("TMPDIR");
+    fs::path root = env && *env ? env : "/tmp";
+    if (IsTmpfs(root) && !IsTmpfs("/var/tmp"))
+        root = "/var/tmp";
+    std::string pattern = (root / "tessera-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+struct MapFixture {
+    fs::path map;
+    size_t size = 0;
+    std::vector<char> bytes;
+
+    MapFixture()
+        : map(gDir / "large.bin")
+    {
+        std::fprintf(stderr, "generating the large map...\n");
+        TMapLists generated = LargeMap();
+        bytes = MiroBytes(generated);
+        size = bytes.size();
+        std::ofstream(map, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        if (fs::file_size(map) != size)
+            Fail("the map could not be written");
+        // What is measured must be a real load of this map.
+        Quiet q;
+        TMapLists loaded;
+        int32_t format = 0;
+        if (LoadMap(map.string(), loaded, format, q) != TLoadResult::Loaded || format != 1
+            || !SameDocument(loaded, generated) || !RunInvariantHolds(loaded))
+            Fail("the editor does not read the generated map back as generated");
+    }
+    [[noreturn]] static void Fail(const char* why)
+    {
+        std::fprintf(stderr, "%s\n", why);
+        std::exit(1);
+    }
+};
+
+MapFixture& Map()
+{
+    static MapFixture f;
     return f;
+}
+
+bool HasLargeMapShape(const TMapLists& d)
+{
+    return Count(d.listTemplates) == kTemplates && Count(d.list3DObjects) == kObjects
+        && Count(d.listKeysites) == kKeysites && Count(d.listAirbases) == kAirbases && Count(d.listSAMs) == kSams;
 }
 
 // ---------------------------------------------------------------- document
 
+// The floor of a load: the whole file into freshly allocated memory with one
+// read(). Both this and LoadMap read from the page cache.
 void BM_ReadWholeFile(benchmark::State& state)
 {
-    std::vector<char> buffer(Map().bytes.size());
+    const size_t size = Map().size;
     for (auto _ : state) {
-        int fd = ::open(Map().map.c_str(), O_RDONLY);
-        ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const auto start = Clock::now();
+        std::unique_ptr<char[]> buffer(new char[size]);
+        const int fd = ::open(Map().map.c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = ::read(fd, buffer.get(), size);
         ::close(fd);
-        if (got != ssize_t(buffer.size()))
+        benchmark::DoNotOptimize(buffer.get());
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (got != ssize_t(size))
             state.SkipWithError("short read");
-        benchmark::DoNotOptimize(buffer.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50)->Repetitions(kRepetitions);
 
+// Into an empty document; freeing it afterwards is not part of loading.
 void BM_LoadMap(benchmark::State& state)
 {
     Quiet q;
     for (auto _ : state) {
         TMapLists d;
         int32_t format = 0;
-        if (LoadMap(Map().map.string(), d, format, q) != TLoadResult::Loaded)
+        const auto start = Clock::now();
+        const TLoadResult result = LoadMap(Map().map.string(), d, format, q);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (result != TLoadResult::Loaded || !HasLargeMapShape(d))
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(d.list3DObjects.data());
-        state.PauseTiming(); // freeing the document is not loading it
-        d = TMapLists {};
-        state.ResumeTiming();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Map().bytes.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Map().size));
 }
-BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(kRepetitions);
 
-// One write of the same bytes, synced and renamed over the target as a save is.
+// The floor of a save: the same bytes with one write() into a temporary file
+// beside the target, fsync, rename over the target, fsync of the directory:
+// the steps the editor's writer takes.
+bool WriteWholeFile(const fs::path& target, const std::vector<char>& bytes)
+{
+    const fs::path temp = target.parent_path() / ".floor.tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0)
+        return false;
+    const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return false;
+    const bool synced = ::fsync(dfd) == 0;
+    ::close(dfd);
+    return synced;
+}
+
 void BM_WriteWholeFile(benchmark::State& state)
 {
-    const fs::path target = Map().dir / "floor.bin", temp = Map().dir / ".floor.tmp";
-    for (auto _ : state) {
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ssize_t put = ::write(fd, Map().bytes.data(), Map().bytes.size());
-        ::fsync(fd);
-        ::close(fd);
-        ::rename(temp.c_str(), target.c_str());
-        if (put != ssize_t(Map().bytes.size()))
-            state.SkipWithError("short write");
-    }
+    const fs::path target = gDir / "floor.bin";
+    WriteWholeFile(target, Map().bytes); // each timed write replaces an existing file
+    for (auto _ : state)
+        if (!WriteWholeFile(target, Map().bytes))
+            state.SkipWithError("write failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Map().size));
 }
-BENCHMARK(BM_WriteWholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteWholeFile)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(kRepetitions);
 
 void BM_SaveMap(benchmark::State& state)
 {
@@ -170,106 +358,236 @@ void BM_SaveMap(benchmark::State& state)
     TMapLists d;
     int32_t format = 0;
     LoadMap(Map().map.string(), d, format, q);
-    const fs::path target = Map().dir / "saved.bin";
+    const fs::path target = gDir / "saved.bin";
+    SaveMap(target.string(), d, format, q);
     for (auto _ : state)
-        if (!SaveMap(target.string(), d, 1, q))
+        if (!SaveMap(target.string(), d, format, q))
             state.SkipWithError("save failed");
+    // The same file as loaded, byte for byte: nothing was left out.
+    std::ifstream in(target, std::ios::binary);
+    if (std::vector<char>(std::istreambuf_iterator<char>(in), {}) != Map().bytes)
+        state.SkipWithError("the saved file differs from the loaded one");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Map().size));
 }
-BENCHMARK(BM_SaveMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMap)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(kRepetitions);
+
+// ---------------------------------------------------------------- dialogs
+
+// Answers modal dialogs as soon as they are on screen. The tests' helper
+// polls every 10 ms; this one reacts to the dialog's Show event and acts
+// from the dialog's own event loop once it is exposed, so it adds only a
+// few turns of the event loop.
+class DialogDriver : public QObject {
+public:
+    using Act = std::function<void(QDialog*)>;
+
+    static DialogDriver& Get()
+    {
+        static DialogDriver* driver = [] {
+            auto* d = new DialogDriver(qApp);
+            qApp->installEventFilter(d);
+            return d;
+        }();
+        return *driver;
+    }
+
+    // Acts run in turn on the next modal dialogs to show.
+    void Next(Act act) { acts_.push_back(std::move(act)); }
+
+    // Resets and reports whether every act ran and closed its dialog.
+    bool AllDone()
+    {
+        const bool ok = acts_.empty() && !failed_;
+        acts_.clear();
+        failed_ = false;
+        return ok;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !acts_.empty()) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow() && dialog->isModal()) {
+                Act act = std::move(acts_.front());
+                acts_.pop_front();
+                ActWhenExposed(dialog, std::move(act), 0);
+            }
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    void ActWhenExposed(QPointer<QDialog> dialog, Act act, int turns)
+    {
+        QTimer::singleShot(0, dialog, [this, dialog, act = std::move(act), turns]() mutable {
+            if (!dialog)
+                return;
+            const QWindow* window = dialog->windowHandle();
+            if ((!window || !window->isExposed()) && turns < 10000) {
+                ActWhenExposed(dialog, std::move(act), turns + 1);
+                return;
+            }
+            act(dialog);
+            // An act that leaves its dialog open (a rejected entry, say)
+            // must not hang the run.
+            if (dialog && dialog->isVisible()) {
+                failed_ = true;
+                dialog->reject();
+            }
+        });
+    }
+
+    std::deque<Act> acts_;
+    bool failed_ = false;
+};
+
+void Press(QWidget* dialog, const char* button) { dialog->findChild<QPushButton*>(button)->click(); }
+void Type(QWidget* dialog, const char* edit, const char* text) { dialog->findChild<QLineEdit*>(edit)->setText(text); }
 
 // ---------------------------------------------------------------- main window
 
-// Answers the next modal window from the event loop with no poll delay.
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, [act] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            act(modal);
-        else
-            WhenModal(act);
-    });
-}
-
-void Press(QWidget* dialog, const char* button) { dialog->findChild<QPushButton*>(button)->click(); }
-
 struct Window {
     TfrmMain main;
+    int messages = 0;
+
     Window()
     {
         platform::PromptSeam::SetFileAnswer([](bool, const QString&) {
             return std::optional<QString>(QString::fromStdString(Map().map.string()));
         });
-        platform::PromptSeam::SetMessageSink([](const QString& text) {
+        platform::PromptSeam::SetMessageSink([this](const QString& text) {
             std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+            ++messages;
         });
         main.show();
         (void)QTest::qWaitForWindowExposed(&main);
     }
     ~Window() { platform::PromptSeam::Reset(); }
+
+    // The Load command as the button runs it, then the repaint it causes.
     void Load()
     {
         main.btnLoadClick();
-        QApplication::processEvents(); // paint what the load put on show
+        QApplication::processEvents();
     }
+    bool Loaded() const { return HasLargeMapShape(main.Lists) && messages == 0; }
+
     template <class T>
     T* Find(const char* name) { return main.findChild<T*>(name); }
+    TListBox* Sams() { return Find<TListBox>("lbSAM"); }
+    TCSpinEdit* Spinner() { return Find<TCSpinEdit>("sedTemplateNumber"); }
 };
 
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
+// From an emptied window (New, not timed) so that it starts where LoadMap
+// into an empty document does.
 void BM_LoadCommand(benchmark::State& state)
 {
     Window w;
-    for (auto _ : state)
-        w.Load();
-}
-BENCHMARK(BM_LoadCommand)->Unit(benchmark::kMillisecond);
-
-// Each command is timed alone; putting the map back between runs is not.
-template <class Prepare, class Command>
-void TimeCommand(benchmark::State& state, Prepare prepare, Command command)
-{
-    Window w;
-    w.Load();
-    int sinceLoad = 0;
     for (auto _ : state) {
-        if (++sinceLoad > 20) {
+        w.main.btnNewClick();
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        w.Load();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!w.Loaded() || w.Sams()->Count() != kSams)
+            state.SkipWithError("load command failed");
+    }
+}
+BENCHMARK(BM_LoadCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(kRepetitions);
+
+// Times command alone on the loaded map: prepare (selecting, say) and the
+// reload every few runs stay outside, as does the repaint prepare causes;
+// the repaint the command causes is inside. check tells whether the command
+// did its work.
+template <class Prepare, class Command, class Check>
+void TimeCommand(benchmark::State& state, Prepare prepare, Command command, Check check)
+{
+    constexpr int kRunsPerLoad = 10;
+    Window w;
+    int runs = kRunsPerLoad;
+    for (auto _ : state) {
+        if (runs++ == kRunsPerLoad) {
             w.Load();
-            sinceLoad = 1;
+            if (!w.Loaded()) {
+                state.SkipWithError("load failed");
+                break;
+            }
+            runs = 1;
         }
-        prepare(w);
+        auto before = prepare(w);
+        QApplication::processEvents();
         const auto start = Clock::now();
         command(w);
         QApplication::processEvents();
-        state.SetIterationTime(Millis(Clock::now() - start) / 1000.0);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!DialogDriver::Get().AllDone() || w.messages != 0 || !check(w, before)) {
+            state.SkipWithError("the command did not do its work");
+            break;
+        }
     }
 }
+
+struct Sizes {
+    int32_t templates, objects, sams;
+    explicit Sizes(const TMapLists& d)
+        : templates(Count(d.listTemplates)), objects(Count(d.list3DObjects)), sams(Count(d.listSAMs))
+    {
+    }
+};
 
 void BM_SamDelete(benchmark::State& state)
 {
     TimeCommand(
-        state, [](Window& w) { w.Find<TListBox>("lbSAM")->SetItemIndex(50000); },
-        [](Window& w) { w.main.btnSAMDeleteClick(); });
+        state,
+        [](Window& w) {
+            w.Sams()->SetItemIndex(w.Sams()->Count() / 2);
+            return Sizes(w.main.Lists);
+        },
+        [](Window& w) { w.main.btnSAMDeleteClick(); },
+        [](Window& w, Sizes before) {
+            return Count(w.main.Lists.listSAMs) == before.sams - 1 && w.Sams()->Count() == before.sams - 1;
+        });
 }
-BENCHMARK(BM_SamDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_SamDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
 
 void BM_SamAdd(benchmark::State& state)
 {
     TimeCommand(
-        state, [](Window&) {},
+        state, [](Window& w) { return Sizes(w.main.Lists); },
         [](Window& w) {
-            WhenModal([](QWidget* d) {
-                d->findChild<QLineEdit*>("edX")->setText("123.5");
-                d->findChild<QLineEdit*>("edZ")->setText("-7");
+            DialogDriver::Get().Next([](QDialog* d) {
+                Type(d, "edX", "123.5");
+                Type(d, "edZ", "-7");
                 Press(d, "btnOK");
             });
             w.main.btnSAMAddClick();
+        },
+        [](Window& w, Sizes before) {
+            const auto& sams = w.main.Lists.listSAMs;
+            return Count(sams) == before.sams + 1 && sams.back().X == 123.5f && sams.back().Z == -7.0f
+                && w.Sams()->Count() == before.sams + 1 && w.Sams()->ItemIndex() == before.sams;
         });
 }
-BENCHMARK(BM_SamAdd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_SamAdd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
 
-// A template in the middle that no keysite uses.
-int32_t UnusedTemplateInTheMiddle(const TMapLists& d)
+// What the SAM dialog costs by itself: opened by Add and cancelled.
+void BM_SamDialogOnly(benchmark::State& state)
+{
+    TimeCommand(
+        state, [](Window& w) { return Sizes(w.main.Lists); },
+        [](Window& w) {
+            DialogDriver::Get().Next([](QDialog* d) { Press(d, "btnCancel"); });
+            w.main.btnSAMAddClick();
+        },
+        [](Window& w, Sizes before) { return Count(w.main.Lists.listSAMs) == before.sams; });
+}
+BENCHMARK(BM_SamDialogOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
+
+// The first template from the middle on that no keysite uses.
+int32_t UnusedTemplateFromTheMiddle(const TMapLists& d)
 {
     std::vector<bool> used(d.listTemplates.size(), false);
     for (const auto& k : d.listKeysites)
@@ -285,85 +603,115 @@ void BM_TemplateDelete(benchmark::State& state)
 {
     TimeCommand(
         state,
-        [](Window& w) { w.Find<TCSpinEdit>("sedTemplateNumber")->SetValue(UnusedTemplateInTheMiddle(w.main.Lists)); },
-        [](Window& w) { w.main.btnDeleteTemplateClick(); });
+        [](Window& w) {
+            w.Spinner()->SetValue(UnusedTemplateFromTheMiddle(w.main.Lists));
+            return Sizes(w.main.Lists);
+        },
+        [](Window& w) { w.main.btnDeleteTemplateClick(); },
+        [](Window& w, Sizes before) { return Count(w.main.Lists.listTemplates) == before.templates - 1; });
 }
-BENCHMARK(BM_TemplateDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_TemplateDelete)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
+
+// A different template of the middle each run, always one whose run is not
+// already last: adding an object to it has to move its run to the end.
+struct MiddleTemplates {
+    int32_t next = kTemplates / 2;
+    std::pair<int32_t, int32_t> operator()(Window& w)
+    {
+        const TMapLists& d = w.main.Lists;
+        for (;; ++next) {
+            const TPopTemplate& t = d.listTemplates[size_t(next % Count(d.listTemplates))];
+            if (t.ObjectCount > 0 && t.FirstObject + t.ObjectCount < Count(d.list3DObjects))
+                break;
+        }
+        const int32_t index = next++ % Count(d.listTemplates);
+        w.Spinner()->SetValue(index);
+        return {index, d.listTemplates[size_t(index)].ObjectCount};
+    }
+};
 
 void BM_ObjectAdd(benchmark::State& state)
 {
     TimeCommand(
-        state, [](Window& w) { w.Find<TCSpinEdit>("sedTemplateNumber")->SetValue(10000); },
+        state, MiddleTemplates(),
         [](Window& w) {
-            WhenModal([](QWidget* templateDialog) {
-                WhenModal([](QWidget* objectDialog) {
-                    objectDialog->findChild<QLineEdit*>("edName")->setText("bench");
+            DialogDriver::Get().Next([](QDialog* templateDialog) {
+                DialogDriver::Get().Next([](QDialog* objectDialog) {
+                    Type(objectDialog, "edName", "bench");
+                    Type(objectDialog, "edX", "1.5");
+                    Type(objectDialog, "edZ", "2");
+                    Type(objectDialog, "edHeading", "45");
                     Press(objectDialog, "btnOK");
                 });
                 Press(templateDialog, "btnAddObject");
                 Press(templateDialog, "btnOK");
             });
             w.main.btnEditTemplateClick();
+        },
+        [](Window& w, std::pair<int32_t, int32_t> before) {
+            const TMapLists& d = w.main.Lists;
+            const TPopTemplate& t = d.listTemplates[size_t(before.first)];
+            return t.ObjectCount == before.second + 1 && t.FirstObject + t.ObjectCount == Count(d.list3DObjects)
+                && d.list3DObjects.back().Name == "bench";
         });
 }
-BENCHMARK(BM_ObjectAdd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_ObjectAdd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
 
-// Opening and closing the template dialog on a template of the same size,
-// without the object Add: what a dialog costs by itself.
-void BM_TemplateDialogOnly(benchmark::State& state)
+// What the two dialogs cost by themselves: the template dialog on the same
+// kind of template, its object dialog opened and both cancelled.
+void BM_ObjectDialogsOnly(benchmark::State& state)
 {
     TimeCommand(
-        state, [](Window& w) { w.Find<TCSpinEdit>("sedTemplateNumber")->SetValue(10000); },
+        state, MiddleTemplates(),
         [](Window& w) {
-            WhenModal([](QWidget* templateDialog) { Press(templateDialog, "btnCancel"); });
+            DialogDriver::Get().Next([](QDialog* templateDialog) {
+                DialogDriver::Get().Next([](QDialog* objectDialog) { Press(objectDialog, "btnCancel"); });
+                Press(templateDialog, "btnAddObject");
+                Press(templateDialog, "btnCancel");
+            });
             w.main.btnEditTemplateClick();
+        },
+        [](Window& w, std::pair<int32_t, int32_t> before) {
+            return w.main.Lists.listTemplates[size_t(before.first)].ObjectCount == before.second
+                && Count(w.main.Lists.list3DObjects) == kObjects;
         });
 }
-BENCHMARK(BM_TemplateDialogOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_ObjectDialogsOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
 
 // ---------------------------------------------------------------- start-up
 
-void BM_ShowEmptyMainWindow(benchmark::State& state)
+// Construction to exposed and painted; destruction not counted.
+template <class W>
+double ShowSeconds()
+{
+    const auto start = Clock::now();
+    W window;
+    window.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&window);
+    QApplication::processEvents();
+    return exposed ? Seconds(start, Clock::now()) : -1;
+}
+
+template <class W>
+void ShowWindow(benchmark::State& state)
 {
     for (auto _ : state) {
-        const auto start = Clock::now();
-        {
-            QMainWindow window;
-            window.show();
-            (void)QTest::qWaitForWindowExposed(&window);
-            state.SetIterationTime(Millis(Clock::now() - start) / 1000.0);
+        const double s = ShowSeconds<W>();
+        if (s < 0) {
+            state.SkipWithError("not exposed");
+            break;
         }
+        state.SetIterationTime(s);
     }
 }
-BENCHMARK(BM_ShowEmptyMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 
-void BM_ShowEditorWindow(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        {
-            TfrmMain window;
-            window.show();
-            (void)QTest::qWaitForWindowExposed(&window);
-            state.SetIterationTime(Millis(Clock::now() - start) / 1000.0);
-        }
-    }
-}
-BENCHMARK(BM_ShowEditorWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+void BM_ShowEmptyMainWindow(benchmark::State& state) { ShowWindow<QMainWindow>(state); }
+BENCHMARK(BM_ShowEmptyMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
 
-// ---------------------------------------------------------------- memory
+void BM_ShowEditorWindow(benchmark::State& state) { ShowWindow<TfrmMain>(state); }
+BENCHMARK(BM_ShowEditorWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
 
-// Peak resident memory of a fresh process that loads the map (and, with
-// "window", runs the Load command in a shown main window).
-long PeakKiB(const char* mode)
-{
-    QProcess child;
-    child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({"--peak", mode, QString::fromStdString(Map().map.string())});
-    child.start();
-    child.waitForFinished(-1);
-    return QString::fromLatin1(child.readAllStandardOutput()).trimmed().toLong();
-}
+// ---------------------------------------------------------------- child processes
 
 long OwnPeakKiB()
 {
@@ -375,25 +723,79 @@ long OwnPeakKiB()
     return -1;
 }
 
+// The application as the editor sets it up.
+void SetUpApplication(QApplication& app)
+{
+    QApplication::setApplicationName("Tessera Editor");
+    platform::InstallFormFont(app);
+    platform::ApplyFormStyle(app);
+}
+
+// --peak document|window FILE: prints the peak resident KiB before and after
+// loading FILE into a document (or with the Load command of a shown window).
 int PeakChild(int argc, char** argv)
 {
     const std::string mode = argv[2], path = argv[3];
-    Quiet q;
     if (mode == "document") {
+        Quiet q;
+        const long before = OwnPeakKiB();
         TMapLists d;
         int32_t format = 0;
-        LoadMap(path, d, format, q);
-        std::printf("%ld\n", OwnPeakKiB());
+        if (LoadMap(path, d, format, q) != TLoadResult::Loaded || !HasLargeMapShape(d))
+            return 1;
+        std::printf("%ld %ld\n", before, OwnPeakKiB());
         return 0;
     }
     platform::TApplication app(argc, argv);
-    TfrmMain w;
+    SetUpApplication(app);
+    int messages = 0;
+    platform::PromptSeam::SetMessageSink([&](const QString&) { ++messages; });
     platform::PromptSeam::SetFileAnswer([&](bool, const QString&) { return std::optional<QString>(QString::fromStdString(path)); });
+    TfrmMain w;
     w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    QApplication::processEvents();
+    const long before = OwnPeakKiB();
     w.btnLoadClick();
     QApplication::processEvents();
-    std::printf("%ld\n", OwnPeakKiB());
+    if (messages != 0 || !HasLargeMapShape(w.Lists))
+        return 1;
+    std::printf("%ld %ld\n", before, OwnPeakKiB());
     return 0;
+}
+
+// --first-window editor|empty: prints the milliseconds from constructing the
+// first window of a fresh process to its being exposed and painted.
+int FirstWindowChild(int argc, char** argv)
+{
+    platform::TApplication app(argc, argv);
+    SetUpApplication(app);
+    const double s = std::string(argv[2]) == "editor" ? ShowSeconds<TfrmMain>() : ShowSeconds<QMainWindow>();
+    std::printf("%.3f\n", s * 1000);
+    return s < 0 ? 1 : 0;
+}
+
+std::vector<double> RunChild(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments(arguments);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {};
+    std::vector<double> values;
+    for (const QString& v : QString::fromLatin1(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts))
+        values.push_back(v.trimmed().toDouble());
+    return values;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // ---------------------------------------------------------------- summary
@@ -402,68 +804,149 @@ class Collect : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime(); // in the benchmark's unit: ms
+        for (const Run& r : runs) {
+            if (r.error_occurred) {
+                failed.push_back(r.run_name.function_name);
+                continue;
+            }
+            // The median of the repetitions, or the single run without them.
+            if (r.run_type == Run::RT_Iteration ? r.repetitions <= 1 : r.aggregate_name == "median")
+                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+    double operator[](const std::string& name) const
+    {
+        auto it = ms.find(name);
+        return it == ms.end() ? -1 : it->second;
+    }
     std::map<std::string, double> ms;
+    std::vector<std::string> failed;
 };
 
-double Find(const Collect& c, const std::string& prefix)
-{
-    for (const auto& [name, value] : c.ms)
-        if (name.rfind(prefix, 0) == 0)
-            return value;
-    return -1;
-}
-
-void Row(const char* what, double value, double floor, double goal, bool below)
+// One line of the summary: value / floor against goal (a ratio no larger
+// than goal is met).
+void Row(const char* what, double value, double floor, double goal, const char* unit = "ms")
 {
     if (value < 0 || floor <= 0)
         return;
     const double ratio = value / floor;
-    const bool met = below ? ratio <= 1.0 / goal : ratio <= goal;
-    std::printf("| %-44s | %10.2f | %10.2f | %8.3f | %s %-6g | %s |\n", what, value, floor, ratio, below ? "<= 1/" : "<=", goal,
-                met ? "met" : "NOT met");
+    char goalText[32] = "-", verdict[48] = "(for information)";
+    if (goal > 0) {
+        if (goal < 1)
+            std::snprintf(goalText, sizeof goalText, "<= 1/%.0f", 1 / goal);
+        else
+            std::snprintf(goalText, sizeof goalText, "<= %g", goal);
+        if (ratio <= goal)
+            std::snprintf(verdict, sizeof verdict, "met, %.1fx headroom", goal / ratio);
+        else
+            std::snprintf(verdict, sizeof verdict, "NOT met, %.1fx over", ratio / goal);
+    }
+    std::printf("| %-52s | %9.2f %s | %9.2f %s | %8.4f | %-8s | %-22s |\n", what, value, unit, floor, unit, ratio, goalText,
+                verdict);
+}
+
+int RunBenchmarks(int argc, char** argv)
+{
+    platform::TApplication app(argc, argv);
+    SetUpApplication(app);
+    benchmark::Initialize(&argc, argv);
+
+    std::printf("map: %s, %zu bytes (%.1f MB), on %s%s\n", Map().map.c_str(), Map().size, double(Map().size) / 1e6,
+                FileSystemOf(gDir).c_str(), IsTmpfs(gDir) ? " (tmpfs: memory, not a disk)" : "");
+    std::fflush(stdout);
+    Collect c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+
+    // Memory and the first window, each in fresh processes.
+    const QString file = QString::fromStdString(Map().map.string());
+    const std::vector<double> document = RunChild({"--peak", "document", file});
+    const std::vector<double> window = RunChild({"--peak", "window", file});
+    std::vector<double> firstEditor, firstEmpty;
+    for (int i = 0; i < 7; ++i) {
+        const std::vector<double> empty = RunChild({"--first-window", "empty"});
+        const std::vector<double> editor = RunChild({"--first-window", "editor"});
+        if (!empty.empty() && !editor.empty()) {
+            firstEmpty.push_back(empty[0]);
+            firstEditor.push_back(editor[0]);
+        }
+    }
+
+    const double load = c["BM_LoadCommand"];
+    const double fileKiB = double(Map().size) / 1024;
+    std::printf("\nMedians of %d repetitions. Map file %.1f MB on %s.\n\n", kRepetitions, double(Map().size) / 1e6,
+                FileSystemOf(gDir).c_str());
+    std::printf("| %-52s | %12s | %12s | %8s | %-8s | %-22s |\n", "measurement vs floor", "measured", "floor", "ratio",
+                "goal", "");
+    std::printf("|---|---|---|---|---|---|\n");
+    Row("LoadMap vs one read() of the file", c["BM_LoadMap"], c["BM_ReadWholeFile"], 3);
+    Row("SaveMap vs one write() (both fsync + rename)", c["BM_SaveMap"], c["BM_WriteWholeFile"], 3);
+    Row("Load command in a window vs LoadMap", load, c["BM_LoadMap"], 2);
+    Row("SAM Delete vs Load command", c["BM_SamDelete"], load, 1.0 / 50);
+    Row("SAM Add, dialog included, vs Load command", c["BM_SamAdd"], load, 1.0 / 50);
+    Row("  SAM dialog open + Cancel alone", c["BM_SamDialogOnly"], load, 0);
+    Row("  SAM Add less the dialog", c["BM_SamAdd"] - c["BM_SamDialogOnly"], load, 1.0 / 50);
+    Row("template Delete vs Load command", c["BM_TemplateDelete"], load, 1.0 / 50);
+    Row("object Add, two dialogs included, vs Load command", c["BM_ObjectAdd"], load, 1.0 / 50);
+    Row("  both dialogs open + Cancel alone", c["BM_ObjectDialogsOnly"], load, 0);
+    Row("  object Add less the dialogs", c["BM_ObjectAdd"] - c["BM_ObjectDialogsOnly"], load, 1.0 / 50);
+    if (document.size() == 2)
+        Row("peak memory, document loaded (fresh process)", document[1] / 1024, fileKiB / 1024, 4, "MiB");
+    if (document.size() == 2)
+        Row("  the same less the process before loading", (document[1] - document[0]) / 1024, fileKiB / 1024, 0, "MiB");
+    if (window.size() == 2)
+        Row("peak memory, Load command in a window", window[1] / 1024, fileKiB / 1024, 0, "MiB");
+    if (window.size() == 2)
+        Row("  the same less the shown empty window", (window[1] - window[0]) / 1024, fileKiB / 1024, 0, "MiB");
+    Row("editor window shown vs empty QMainWindow", c["BM_ShowEditorWindow"], c["BM_ShowEmptyMainWindow"], 1.5);
+    Row("  first window of a fresh process, the same", Median(firstEditor), Median(firstEmpty), 1.5);
+    if (document.size() != 2 || window.size() != 2 || firstEditor.empty())
+        std::printf("a child process failed: some memory or start-up figures are missing\n");
+    for (const std::string& name : c.failed)
+        std::printf("FAILED: %s\n", name.c_str());
+
+    benchmark::Shutdown();
+    return c.failed.empty() ? 0 : 1;
+}
+
+pid_t gBenchmarks = 0;
+
+void Forward(int signal)
+{
+    if (gBenchmarks > 0)
+        ::kill(gBenchmarks, signal);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--peak")
-        return PeakChild(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::TApplication app(argc, argv);
-    QApplication::setApplicationName("Tessera Editor");
-    platform::InstallFormFont(app);
-    platform::ApplyFormStyle(app);
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
+        return PeakChild(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--first-window") == 0)
+        return FirstWindowChild(argc, argv);
 
-    benchmark::Initialize(&argc, argv);
-    std::fprintf(stderr, "generating the large map...\n");
-    std::printf("map: %s, %.1f MB\n", Map().map.c_str(), double(Map().bytes.size()) / 1e6);
-    Collect collect;
-    benchmark::RunSpecifiedBenchmarks(&collect);
-
-    const double load = Find(collect, "BM_LoadCommand");
-    std::printf("\n| measurement | ms | floor ms | ratio | goal | |\n|---|---|---|---|---|---|\n");
-    Row("LoadMap vs one read()", Find(collect, "BM_LoadMap"), Find(collect, "BM_ReadWholeFile"), 3, false);
-    Row("SaveMap vs one write() (both fsync+rename)", Find(collect, "BM_SaveMap"), Find(collect, "BM_WriteWholeFile"), 3, false);
-    Row("Load command vs LoadMap", load, Find(collect, "BM_LoadMap"), 2, false);
-    Row("SAM Delete vs Load command", Find(collect, "BM_SamDelete"), load, 50, true);
-    Row("SAM Add (dialog included) vs Load command", Find(collect, "BM_SamAdd"), load, 50, true);
-    Row("template Delete vs Load command", Find(collect, "BM_TemplateDelete"), load, 50, true);
-    Row("object Add (two dialogs) vs Load command", Find(collect, "BM_ObjectAdd"), load, 50, true);
-    Row("shown editor window vs empty QMainWindow", Find(collect, "BM_ShowEditorWindow"),
-        Find(collect, "BM_ShowEmptyMainWindow"), 1.5, false);
-
-    const double fileKiB = double(Map().bytes.size()) / 1024.0;
-    const long doc = PeakKiB("document"), window = PeakKiB("window");
-    std::printf("| %-44s | %7ld KiB | file %7.0f KiB | %8.3f | <= 4 | %s |\n", "peak memory, document loaded", doc, fileKiB,
-                double(doc) / fileKiB, double(doc) / fileKiB <= 4 ? "met" : "NOT met");
-    std::printf("| %-44s | %7ld KiB | file %7.0f KiB | %8.3f | (info) | |\n", "peak memory, Load command in a window", window,
-                fileKiB, double(window) / fileKiB);
-    return 0;
+    // The benchmarks run in a child; this process only waits for it and then
+    // removes the temporary directory, however the child ended.
+    gDir = MakeTempDir();
+    std::fflush(nullptr);
+    gBenchmarks = ::fork();
+    if (gBenchmarks < 0) {
+        std::perror("fork");
+        fs::remove_all(gDir);
+        return 1;
+    }
+    if (gBenchmarks == 0)
+        return RunBenchmarks(argc, argv);
+    std::signal(SIGINT, Forward);
+    std::signal(SIGTERM, Forward);
+    std::signal(SIGHUP, Forward);
+    int status = 0;
+    while (::waitpid(gBenchmarks, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::error_code ignored;
+    fs::remove_all(gDir, ignored);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

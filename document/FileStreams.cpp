@@ -87,37 +87,22 @@ size_t TFileReader::Take(char* out, size_t wanted)
     return done;
 }
 
-int TFileReader::ReadInt(int32_t& target)
+int TFileReader::ReadIntSlow(int32_t& target)
 {
-    unsigned char b[4];
-    if (end_ - pos_ >= 4) {
-        std::memcpy(b, buf_.get() + pos_, 4);
-        pos_ += 4;
-    } else {
-        std::memset(b, 0, sizeof b);
-        size_t got = Take(reinterpret_cast<char*>(b), 4);
-        if (got < 4) {
-            // keep the bytes that did arrive, as a short read does
-            if (got > 0) {
-                unsigned char old[4];
-                ToLittleEndian(static_cast<uint32_t>(target), old);
-                std::memcpy(old, b, got);
-                target = static_cast<int32_t>(FromLittleEndian(old));
-            }
-            return 0;
+    unsigned char b[4] = {0, 0, 0, 0};
+    size_t got = Take(reinterpret_cast<char*>(b), 4);
+    if (got < 4) {
+        // keep the bytes that did arrive, as a short read does
+        if (got > 0) {
+            unsigned char old[4];
+            ToLittleEndian(static_cast<uint32_t>(target), old);
+            std::memcpy(old, b, got);
+            target = static_cast<int32_t>(FromLittleEndian(old));
         }
+        return 0;
     }
     target = static_cast<int32_t>(FromLittleEndian(b));
     return 1;
-}
-
-int TFileReader::ReadFloat(float& target)
-{
-    int32_t bits = 0;
-    std::memcpy(&bits, &target, 4);
-    int ok = ReadInt(bits);
-    std::memcpy(&target, &bits, 4);
-    return ok;
 }
 
 int TFileReader::ReadString(int32_t length, std::string& buffer)

@@ -3,6 +3,7 @@
 // neither the host's byte order nor the C library's locale matter.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <memory>
@@ -18,8 +19,24 @@ public:
 
     // Each returns 1 when every byte was read, 0 on a short read. A reader
     // whose open failed reads nothing and returns 0.
-    int ReadInt(int32_t& target);
-    int ReadFloat(float& target);
+    int ReadInt(int32_t& target)
+    {
+        if (end_ - pos_ >= 4) { // the common case, kept inline
+            const auto* b = reinterpret_cast<const unsigned char*>(buf_.get() + pos_);
+            target = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+            pos_ += 4;
+            return 1;
+        }
+        return ReadIntSlow(target);
+    }
+    int ReadFloat(float& target)
+    {
+        int32_t bits;
+        std::memcpy(&bits, &target, 4);
+        const int ok = ReadInt(bits);
+        std::memcpy(&target, &bits, 4);
+        return ok;
+    }
     // Reads `length` bytes into buffer (which then holds what was read, so
     // buffer.c_str() is NUL-terminated right after it). Length 0 reads nothing
     // and returns 1; a negative length returns 0. The buffer grows only as bytes
@@ -31,6 +48,7 @@ public:
     int64_t BytesLeftHint() const { return fileSize_ > consumed_ + int64_t(pos_) ? fileSize_ - consumed_ - int64_t(pos_) : 0; }
 
 private:
+    int ReadIntSlow(int32_t& target);
     bool Fill();
     size_t Take(char* out, size_t wanted);
 

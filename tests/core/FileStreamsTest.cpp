@@ -65,7 +65,7 @@ TEST(FileReader, ValuesAcrossBufferBoundaries)
     ASSERT_EQ(r.ReadString(1, skip), 1);
     for (int i = 0; i < 30000; ++i) {
         int32_t v, len;
-        float f;
+        float f = 0;
         std::string s;
         ASSERT_EQ(r.ReadInt(v) && r.ReadFloat(f) && r.ReadInt(len) && r.ReadString(len, s), 1);
         ASSERT_EQ(v, i * 7 - 5);
