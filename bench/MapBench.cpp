@@ -16,6 +16,7 @@
 #include "platform/qt/Prompts.h"
 #include "ui/main/TfrmMain.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +42,9 @@
 #include <functional>
 #include <linux/magic.h>
 #include <map>
+#include <optional>
 #include <random>
+#include <sys/mman.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,25 +287,51 @@ bool HasLargeMapShape(const TMapLists& d)
 
 // ---------------------------------------------------------------- document
 
-// The floor of a load: the whole file into freshly allocated memory with one
-// read(). Both this and LoadMap read from the page cache.
+// The floor of a load: the whole file with one read() into memory the
+// process never touched (mapped for it, so that the allocator cannot hand
+// back pages of the previous run). Both this and LoadMap read from the page
+// cache; unmapping is not timed, as freeing the document is not.
 void BM_ReadWholeFile(benchmark::State& state)
 {
     const size_t size = Map().size;
     for (auto _ : state) {
         const auto start = Clock::now();
-        std::unique_ptr<char[]> buffer(new char[size]);
+        void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
         const int fd = ::open(Map().map.c_str(), O_RDONLY | O_CLOEXEC);
-        const ssize_t got = ::read(fd, buffer.get(), size);
+        const ssize_t got = ::read(fd, memory, size);
         ::close(fd);
-        benchmark::DoNotOptimize(buffer.get());
+        benchmark::DoNotOptimize(memory);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        ::munmap(memory, size);
+        if (got != ssize_t(size))
+            state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30)->Repetitions(kRepetitions);
+
+// The same into memory that is already in use, as for a second load.
+void BM_ReadWholeFileReused(benchmark::State& state)
+{
+    const size_t size = Map().size;
+    std::vector<char> buffer(size);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const int fd = ::open(Map().map.c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = ::read(fd, buffer.data(), size);
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
         state.SetIterationTime(Seconds(start, Clock::now()));
         if (got != ssize_t(size))
             state.SkipWithError("short read");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50)->Repetitions(kRepetitions);
+BENCHMARK(BM_ReadWholeFileReused)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50)->Repetitions(kRepetitions);
 
 // Into an empty document; freeing it afterwards is not part of loading.
 void BM_LoadMap(benchmark::State& state)
@@ -319,6 +349,25 @@ void BM_LoadMap(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Map().size));
 }
 BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(kRepetitions);
+
+// Into a document that holds the map already: the reader empties it first,
+// and the lists keep their memory.
+void BM_LoadMapReused(benchmark::State& state)
+{
+    Quiet q;
+    TMapLists d;
+    int32_t format = 0;
+    LoadMap(Map().map.string(), d, format, q);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const TLoadResult result = LoadMap(Map().map.string(), d, format, q);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (result != TLoadResult::Loaded || !HasLargeMapShape(d))
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Map().size));
+}
+BENCHMARK(BM_LoadMapReused)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(kRepetitions);
 
 // The floor of a save: the same bytes with one write() into a temporary file
 // beside the target, fsync, rename over the target, fsync of the directory:
@@ -444,6 +493,19 @@ private:
     bool failed_ = false;
 };
 
+// Runs the event loop until a pass finds nothing to do, so that the layout
+// and repaint a change queued (which may queue more) are all done.
+int gSettlePasses = 0; // the most passes one Settle needed
+void Settle()
+{
+    int passes = 0;
+    do {
+        QCoreApplication::sendPostedEvents();
+        ++passes;
+    } while (QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents) && passes < 100);
+    gSettlePasses = std::max(gSettlePasses, passes);
+}
+
 void Press(QWidget* dialog, const char* button) { dialog->findChild<QPushButton*>(button)->click(); }
 void Type(QWidget* dialog, const char* edit, const char* text) { dialog->findChild<QLineEdit*>(edit)->setText(text); }
 
@@ -471,7 +533,7 @@ struct Window {
     void Load()
     {
         main.btnLoadClick();
-        QApplication::processEvents();
+        Settle();
     }
     bool Loaded() const { return HasLargeMapShape(main.Lists) && messages == 0; }
 
@@ -481,14 +543,31 @@ struct Window {
     TCSpinEdit* Spinner() { return Find<TCSpinEdit>("sedTemplateNumber"); }
 };
 
-// From an emptied window (New, not timed) so that it starts where LoadMap
-// into an empty document does.
+// The first load of a started editor: a new window each time (making it
+// and dropping the previous one are not timed), as LoadMap into an empty
+// document.
 void BM_LoadCommand(benchmark::State& state)
 {
-    Window w;
+    std::optional<Window> w;
     for (auto _ : state) {
-        w.main.btnNewClick();
-        QApplication::processEvents();
+        w.reset();
+        w.emplace();
+        Settle();
+        const auto start = Clock::now();
+        w->Load();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!w->Loaded() || w->Sams()->Count() != kSams)
+            state.SkipWithError("load command failed");
+    }
+}
+BENCHMARK(BM_LoadCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(kRepetitions);
+
+// Loading again over the loaded map, as LoadMap into a document that holds it.
+void BM_LoadCommandReload(benchmark::State& state)
+{
+    Window w;
+    w.Load();
+    for (auto _ : state) {
         const auto start = Clock::now();
         w.Load();
         state.SetIterationTime(Seconds(start, Clock::now()));
@@ -496,7 +575,7 @@ void BM_LoadCommand(benchmark::State& state)
             state.SkipWithError("load command failed");
     }
 }
-BENCHMARK(BM_LoadCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(kRepetitions);
+BENCHMARK(BM_LoadCommandReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8)->Repetitions(kRepetitions);
 
 // Times command alone on the loaded map: prepare (selecting, say) and the
 // reload every few runs stay outside, as does the repaint prepare causes;
@@ -518,10 +597,10 @@ void TimeCommand(benchmark::State& state, Prepare prepare, Command command, Chec
             runs = 1;
         }
         auto before = prepare(w);
-        QApplication::processEvents();
+        Settle();
         const auto start = Clock::now();
         command(w);
-        QApplication::processEvents();
+        Settle();
         state.SetIterationTime(Seconds(start, Clock::now()));
         if (!DialogDriver::Get().AllDone() || w.messages != 0 || !check(w, before)) {
             state.SkipWithError("the command did not do its work");
@@ -688,7 +767,7 @@ double ShowSeconds()
     W window;
     window.show();
     const bool exposed = QTest::qWaitForWindowExposed(&window);
-    QApplication::processEvents();
+    Settle();
     return exposed ? Seconds(start, Clock::now()) : -1;
 }
 
@@ -754,10 +833,10 @@ int PeakChild(int argc, char** argv)
     TfrmMain w;
     w.show();
     (void)QTest::qWaitForWindowExposed(&w);
-    QApplication::processEvents();
+    Settle();
     const long before = OwnPeakKiB();
     w.btnLoadClick();
-    QApplication::processEvents();
+    Settle();
     if (messages != 0 || !HasLargeMapShape(w.Lists))
         return 1;
     std::printf("%ld %ld\n", before, OwnPeakKiB());
@@ -772,22 +851,31 @@ int FirstWindowChild(int argc, char** argv)
     SetUpApplication(app);
     const double s = std::string(argv[2]) == "editor" ? ShowSeconds<TfrmMain>() : ShowSeconds<QMainWindow>();
     std::printf("%.3f\n", s * 1000);
+    std::fflush(stdout); // the parent stops its clock on this line
     return s < 0 ? 1 : 0;
 }
 
-std::vector<double> RunChild(const QStringList& arguments)
+struct ChildResult {
+    std::vector<double> values; // what it printed; empty when it failed
+    double msToOutput = -1;     // from starting it to its first output
+};
+
+ChildResult RunChild(const QStringList& arguments)
 {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments(arguments);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ChildResult result;
+    const auto start = Clock::now();
     child.start();
+    if (child.waitForReadyRead(120000))
+        result.msToOutput = Seconds(start, Clock::now()) * 1000;
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {};
-    std::vector<double> values;
     for (const QString& v : QString::fromLatin1(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts))
-        values.push_back(v.trimmed().toDouble());
-    return values;
+        result.values.push_back(v.trimmed().toDouble());
+    return result;
 }
 
 double Median(std::vector<double> v)
@@ -824,6 +912,9 @@ public:
     std::vector<std::string> failed;
 };
 
+// a - b, or -1 (no row) when either is missing.
+double Less(double a, double b) { return a < 0 || b < 0 ? -1 : a - b; }
+
 // One line of the summary: value / floor against goal (a ratio no larger
 // than goal is met).
 void Row(const char* what, double value, double floor, double goal, const char* unit = "ms")
@@ -842,8 +933,16 @@ void Row(const char* what, double value, double floor, double goal, const char* 
         else
             std::snprintf(verdict, sizeof verdict, "NOT met, %.1fx over", ratio / goal);
     }
-    std::printf("| %-52s | %9.2f %s | %9.2f %s | %8.4f | %-8s | %-22s |\n", what, value, unit, floor, unit, ratio, goalText,
+    std::printf("| %-60s | %9.2f %s | %9.2f %s | %8.4f | %-8s | %-22s |\n", what, value, unit, floor, unit, ratio, goalText,
                 verdict);
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 int RunBenchmarks(int argc, char** argv)
@@ -855,52 +954,70 @@ int RunBenchmarks(int argc, char** argv)
     std::printf("map: %s, %zu bytes (%.1f MB), on %s%s\n", Map().map.c_str(), Map().size, double(Map().size) / 1e6,
                 FileSystemOf(gDir).c_str(), IsTmpfs(gDir) ? " (tmpfs: memory, not a disk)" : "");
     std::fflush(stdout);
+    // Other work on the machine moves every figure; this tells how much there was.
+    const std::string loadBefore = LoadAverage();
     Collect c;
     benchmark::RunSpecifiedBenchmarks(&c);
 
     // Memory and the first window, each in fresh processes.
     const QString file = QString::fromStdString(Map().map.string());
-    const std::vector<double> document = RunChild({"--peak", "document", file});
-    const std::vector<double> window = RunChild({"--peak", "window", file});
-    std::vector<double> firstEditor, firstEmpty;
-    for (int i = 0; i < 7; ++i) {
-        const std::vector<double> empty = RunChild({"--first-window", "empty"});
-        const std::vector<double> editor = RunChild({"--first-window", "editor"});
-        if (!empty.empty() && !editor.empty()) {
-            firstEmpty.push_back(empty[0]);
-            firstEditor.push_back(editor[0]);
+    const std::vector<double> document = RunChild({"--peak", "document", file}).values;
+    const std::vector<double> window = RunChild({"--peak", "window", file}).values;
+    std::vector<double> editorWindow, emptyWindow, editorProcess, emptyProcess;
+    for (int i = 0; i < 9; ++i) {
+        const ChildResult empty = RunChild({"--first-window", "empty"});
+        const ChildResult editor = RunChild({"--first-window", "editor"});
+        if (!empty.values.empty() && !editor.values.empty() && empty.msToOutput > 0 && editor.msToOutput > 0) {
+            emptyWindow.push_back(empty.values[0]);
+            editorWindow.push_back(editor.values[0]);
+            emptyProcess.push_back(empty.msToOutput);
+            editorProcess.push_back(editor.msToOutput);
         }
     }
 
-    const double load = c["BM_LoadCommand"];
-    const double fileKiB = double(Map().size) / 1024;
-    std::printf("\nMedians of %d repetitions. Map file %.1f MB on %s.\n\n", kRepetitions, double(Map().size) / 1e6,
-                FileSystemOf(gDir).c_str());
-    std::printf("| %-52s | %12s | %12s | %8s | %-8s | %-22s |\n", "measurement vs floor", "measured", "floor", "ratio",
+    // The commands are held against the reload, the faster of the two loads.
+    const double load = c["BM_LoadCommandReload"];
+    const double fileMiB = double(Map().size) / (1024 * 1024);
+    std::printf("\nMedians of %d repetitions (start-up in fresh processes: of %zu). Map file %.1f MB on %s.\n\n",
+                kRepetitions, editorWindow.size(), double(Map().size) / 1e6, FileSystemOf(gDir).c_str());
+    std::printf("| %-60s | %12s | %12s | %8s | %-8s | %-22s |\n", "measurement vs floor", "measured", "floor", "ratio",
                 "goal", "");
     std::printf("|---|---|---|---|---|---|\n");
-    Row("LoadMap vs one read() of the file", c["BM_LoadMap"], c["BM_ReadWholeFile"], 3);
+    Row("LoadMap, new document vs one read() into new memory", c["BM_LoadMap"], c["BM_ReadWholeFile"], 3);
+    Row("LoadMap, document held the map vs read() into used memory", c["BM_LoadMapReused"], c["BM_ReadWholeFileReused"], 3);
     Row("SaveMap vs one write() (both fsync + rename)", c["BM_SaveMap"], c["BM_WriteWholeFile"], 3);
-    Row("Load command in a window vs LoadMap", load, c["BM_LoadMap"], 2);
-    Row("SAM Delete vs Load command", c["BM_SamDelete"], load, 1.0 / 50);
-    Row("SAM Add, dialog included, vs Load command", c["BM_SamAdd"], load, 1.0 / 50);
+    Row("Load command, new window vs LoadMap, new document", c["BM_LoadCommand"], c["BM_LoadMap"], 2);
+    Row("Load command, reload vs LoadMap, document held the map", load, c["BM_LoadMapReused"], 2);
+    Row("SAM Delete vs Load command (reload)", c["BM_SamDelete"], load, 1.0 / 50);
+    Row("SAM Add, dialog included, vs Load command (reload)", c["BM_SamAdd"], load, 1.0 / 50);
     Row("  SAM dialog open + Cancel alone", c["BM_SamDialogOnly"], load, 0);
-    Row("  SAM Add less the dialog", c["BM_SamAdd"] - c["BM_SamDialogOnly"], load, 1.0 / 50);
-    Row("template Delete vs Load command", c["BM_TemplateDelete"], load, 1.0 / 50);
-    Row("object Add, two dialogs included, vs Load command", c["BM_ObjectAdd"], load, 1.0 / 50);
+    Row("  SAM Add less the dialog", Less(c["BM_SamAdd"], c["BM_SamDialogOnly"]), load, 1.0 / 50);
+    Row("template Delete vs Load command (reload)", c["BM_TemplateDelete"], load, 1.0 / 50);
+    Row("object Add, two dialogs included, vs Load command (reload)", c["BM_ObjectAdd"], load, 1.0 / 50);
     Row("  both dialogs open + Cancel alone", c["BM_ObjectDialogsOnly"], load, 0);
-    Row("  object Add less the dialogs", c["BM_ObjectAdd"] - c["BM_ObjectDialogsOnly"], load, 1.0 / 50);
-    if (document.size() == 2)
-        Row("peak memory, document loaded (fresh process)", document[1] / 1024, fileKiB / 1024, 4, "MiB");
-    if (document.size() == 2)
-        Row("  the same less the process before loading", (document[1] - document[0]) / 1024, fileKiB / 1024, 0, "MiB");
-    if (window.size() == 2)
-        Row("peak memory, Load command in a window", window[1] / 1024, fileKiB / 1024, 0, "MiB");
-    if (window.size() == 2)
-        Row("  the same less the shown empty window", (window[1] - window[0]) / 1024, fileKiB / 1024, 0, "MiB");
-    Row("editor window shown vs empty QMainWindow", c["BM_ShowEditorWindow"], c["BM_ShowEmptyMainWindow"], 1.5);
-    Row("  first window of a fresh process, the same", Median(firstEditor), Median(firstEmpty), 1.5);
-    if (document.size() != 2 || window.size() != 2 || firstEditor.empty())
+    Row("  object Add less the dialogs", Less(c["BM_ObjectAdd"], c["BM_ObjectDialogsOnly"]), load, 1.0 / 50);
+    if (document.size() == 2) {
+        Row("peak memory (VmHWM), process that loads the map vs file", document[1] / 1024, fileMiB, 4, "MiB");
+        Row("  the same less the process before loading", (document[1] - document[0]) / 1024, fileMiB, 0, "MiB");
+    }
+    if (window.size() == 2) {
+        Row("peak memory, Load command in a shown window vs file", window[1] / 1024, fileMiB, 0, "MiB");
+        Row("  the same less the shown empty window", (window[1] - window[0]) / 1024, fileMiB, 0, "MiB");
+    }
+    Row("editor window shown vs empty QMainWindow, running process", c["BM_ShowEditorWindow"], c["BM_ShowEmptyMainWindow"], 1.5);
+    Row("  the same, first window of a fresh process", Median(editorWindow), Median(emptyWindow), 1.5);
+    Row("  the same, from starting the process to the shown window", Median(editorProcess), Median(emptyProcess), 1.5);
+    const double first = c["BM_LoadCommand"];
+    if (first > 0) {
+        std::printf("\nAgainst the first load into a new window (%.1f ms) instead of the reload:", first);
+        for (const char* name : {"BM_SamDelete", "BM_SamAdd", "BM_TemplateDelete", "BM_ObjectAdd"})
+            if (c[name] > 0)
+                std::printf(" %s 1/%.0f;", name + 3, first / c[name]);
+        std::printf("\n");
+    }
+    std::printf("Timed sections end when the event loop is idle (at most %d passes were needed).\n", gSettlePasses);
+    std::printf("Load average (1, 5, 15 min) before: %s, after: %s\n", loadBefore.c_str(), LoadAverage().c_str());
+    if (document.size() != 2 || window.size() != 2 || editorWindow.empty())
         std::printf("a child process failed: some memory or start-up figures are missing\n");
     for (const std::string& name : c.failed)
         std::printf("FAILED: %s\n", name.c_str());
