@@ -286,10 +286,7 @@ void TfrmMain::btnDeleteTemplateClick()
         }
     }
 
-    MoveRunToEnd(Lists, index);
-    const TPopTemplate& t = Lists.listTemplates[size_t(index)];
-    if (t.ObjectCount > 0)
-        Lists.list3DObjects.erase(Lists.list3DObjects.begin() + t.FirstObject, Lists.list3DObjects.end());
+    EraseRun(Lists, index); // as MoveRunToEnd, then dropping the run from the end
     for (TKeysitePlacement& k : Lists.listKeysites)
         if (k.Template > index)
             --k.Template;
