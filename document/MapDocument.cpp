@@ -2,6 +2,19 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
+#include <sys/mman.h>
+
+void* AllocateHugeBlock(size_t bytes)
+{
+    void* p = ::operator new(bytes, std::align_val_t(TLargeListAllocator<char>::kHugePage));
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, bytes, MADV_HUGEPAGE); // only advice: without it, normal pages
+#endif
+    return p;
+}
+
+void FreeHugeBlock(void* p) noexcept { ::operator delete(p, std::align_val_t(TLargeListAllocator<char>::kHugePage)); }
 
 void MoveRunToEnd(TMapLists& lists, int32_t index)
 {

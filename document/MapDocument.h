@@ -2,7 +2,11 @@
 // The in-memory map: five ordered record lists. Every template owns a run of
 // ObjectCount consecutive items of list3DObjects starting at FirstObject.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,10 +46,63 @@ struct TSamPlacement {
     float Z = 0;
 };
 
+// Large lists ask the kernel for huge pages: a map of a million objects then
+// takes a few hundred page faults instead of tens of thousands, which is most
+// of the time of a first load on some machines.
+template <class T>
+struct TLargeListAllocator {
+    using value_type = T;
+    static constexpr size_t kHugeFrom = size_t(4) << 20; // bytes
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    TLargeListAllocator() = default;
+    template <class U>
+    TLargeListAllocator(const TLargeListAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n > std::numeric_limits<size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHugeFrom)
+            return std::allocator<T>().allocate(n);
+        return static_cast<T*>(AllocateHuge(RoundUp(bytes)));
+    }
+    void deallocate(T* p, size_t n) noexcept
+    {
+        if (n * sizeof(T) < kHugeFrom)
+            std::allocator<T>().deallocate(p, n);
+        else
+            FreeHuge(p);
+    }
+    friend bool operator==(const TLargeListAllocator&, const TLargeListAllocator&) { return true; }
+
+private:
+    static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+    static void* AllocateHuge(size_t bytes);
+    static void FreeHuge(void* p) noexcept;
+};
+
+void* AllocateHugeBlock(size_t bytes); // throws std::bad_alloc
+void FreeHugeBlock(void* p) noexcept;
+
+template <class T>
+void* TLargeListAllocator<T>::AllocateHuge(size_t bytes)
+{
+    return AllocateHugeBlock(bytes);
+}
+template <class T>
+void TLargeListAllocator<T>::FreeHuge(void* p) noexcept
+{
+    FreeHugeBlock(p);
+}
+
 // Records are held by value: a record leaves the document (and is freed) when
 // it is erased from its list.
 template <class T>
-using TRecordList = std::vector<T>;
+using TRecordList = std::vector<T, TLargeListAllocator<T>>;
 
 // The whole document. The main window owns one; every dialog is handed a
 // reference to it.

@@ -28,6 +28,19 @@ void* operator new(size_t size)
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 
+// Large lists take aligned blocks; they count as well.
+void* operator new(size_t size, std::align_val_t align)
+{
+    if (watching && size > largest)
+        largest = size;
+    const size_t a = static_cast<size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+
 namespace {
 
 TEST(ReaderAllocation, HugeLengthsAndCountsAllocateNoMoreThanTheFile)
