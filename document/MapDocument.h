@@ -49,6 +49,9 @@ struct TSamPlacement {
 // Large lists ask the kernel for huge pages: a map of a million objects then
 // takes a few hundred page faults instead of tens of thousands, which is most
 // of the time of a first load on some machines.
+void* AllocateHugeBlock(size_t bytes); // throws std::bad_alloc
+void FreeHugeBlock(void* p) noexcept;
+
 template <class T>
 struct TLargeListAllocator {
     using value_type = T;
@@ -68,36 +71,20 @@ struct TLargeListAllocator {
         const size_t bytes = n * sizeof(T);
         if (bytes < kHugeFrom)
             return std::allocator<T>().allocate(n);
-        return static_cast<T*>(AllocateHuge(RoundUp(bytes)));
+        return static_cast<T*>(AllocateHugeBlock(RoundUp(bytes)));
     }
     void deallocate(T* p, size_t n) noexcept
     {
         if (n * sizeof(T) < kHugeFrom)
             std::allocator<T>().deallocate(p, n);
         else
-            FreeHuge(p);
+            FreeHugeBlock(p);
     }
     friend bool operator==(const TLargeListAllocator&, const TLargeListAllocator&) { return true; }
 
 private:
     static size_t RoundUp(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
-    static void* AllocateHuge(size_t bytes);
-    static void FreeHuge(void* p) noexcept;
 };
-
-void* AllocateHugeBlock(size_t bytes); // throws std::bad_alloc
-void FreeHugeBlock(void* p) noexcept;
-
-template <class T>
-void* TLargeListAllocator<T>::AllocateHuge(size_t bytes)
-{
-    return AllocateHugeBlock(bytes);
-}
-template <class T>
-void TLargeListAllocator<T>::FreeHuge(void* p) noexcept
-{
-    FreeHugeBlock(p);
-}
 
 // Records are held by value: a record leaves the document (and is freed) when
 // it is erased from its list.
