@@ -145,6 +145,203 @@ TEST_F(KeyboardTest, ObjectDialogTabOrderRunsBackwardsThroughTheNumbers)
     EXPECT_EQ(object.X, 8.0f);
 }
 
+// Moves the focus with Tab until it rests on `name`; false when Tab never
+// gets there. Offscreen, a window is not made active again by itself once a
+// modal window over it has closed.
+bool TabTo(const char* name)
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+    }
+    for (int i = 0; i < 20; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return false;
+        if (focus->objectName() == name)
+            return true;
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return false;
+}
+
+void SelectObjectLine(QWidget* dialog, int row)
+{
+    auto* box = dialog->findChild<TListBox*>("lb3DObjects");
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(box->model()->index(row, 0)).center());
+}
+
+// Types a valid number into every edit (so OK would change the record), then
+// reaches Cancel with Tab and presses `key` on it.
+void FillThenCancelWith(QWidget* dialog, Qt::Key key)
+{
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        edit->setText("7");
+    ASSERT_TRUE(TabTo("btnCancel"));
+    QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+class EnterKeyTest : public KeyboardTest {
+protected:
+    // Three templates (the last with two objects), two placements of each kind.
+    void LoadMap()
+    {
+        TMapLists d = Templates(3);
+        for (int i = 0; i < 2; ++i) {
+            d.listKeysites.push_back({i, float(i), 1.5f});
+            d.listAirbases.push_back({float(i), -2.0f, "AB" + std::to_string(i)});
+            d.listSAMs.push_back({float(i), 3.0f});
+        }
+        original = Write("map.bin", d, 1);
+        Load(original);
+        Show();
+    }
+    std::vector<char> SavedBytes()
+    {
+        Save(dir / "saved.bin");
+        return ReadFileBytes(dir / "saved.bin");
+    }
+    // Focuses a main-window button and presses `key` on it.
+    void PressWithKey(const char* button, Qt::Key key)
+    {
+        QWidget* b = Find(button);
+        Show();
+        b->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), b) << button;
+        QTest::keyClick(b, key);
+    }
+
+    std::filesystem::path original;
+};
+
+TEST_F(EnterKeyTest, CancelReachedWithTabClosesEveryDialogWithoutAChange)
+{
+    struct Way {
+        const char* dialog;
+        const char* button;       // of the main window
+        const char* objectButton; // of the template dialog, for the object dialog
+    };
+    const Way ways[] = {
+        {"template, edit", "btnEditTemplate", nullptr}, {"template, add", "btnAddTemplate", nullptr},
+        {"3D object, edit", "btnEditTemplate", "btnEditObject"}, {"3D object, add", "btnEditTemplate", "btnAddObject"},
+        {"keysite, edit", "btnKeysiteEdit", nullptr}, {"keysite, add", "btnKeySiteAdd", nullptr},
+        {"airbase, edit", "btnAirfieldEdit", nullptr}, {"airbase, add", "btnAirfieldAdd", nullptr},
+        {"SAM, edit", "btnSAMEdit", nullptr}, {"SAM, add", "btnSAMAdd", nullptr},
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(::testing::Message() << way.dialog << ", key " << key);
+            LoadMap();
+            Spinner()->SetValue(2);
+            for (const char* box : {"lbKeysite", "lbAirbase", "lbSAM"})
+                Box(box)->SetItemIndex(1);
+            auto watch = WhenModal([&](QWidget* d) {
+                if (!way.objectButton) {
+                    FillThenCancelWith(d, key);
+                    return;
+                }
+                SelectObjectLine(d, 1);
+                auto inner = WhenModal([&](QWidget* objectDialog) { FillThenCancelWith(objectDialog, key); });
+                QTest::mouseClick(d->findChild<QPushButton*>(way.objectButton), Qt::LeftButton);
+                EXPECT_TRUE(inner->Ran());
+                QTest::keyClick(d, Qt::Key_Escape);
+            });
+            Click(way.button);
+            ASSERT_TRUE(watch->Ran());
+            EXPECT_EQ(window.Lists.listTemplates.size(), 3u);
+            EXPECT_EQ(window.Lists.list3DObjects.size(), 3u);
+            EXPECT_EQ(SavedBytes(), ReadFileBytes(original));
+        }
+    }
+}
+
+TEST_F(EnterKeyTest, EnterOnAFocusedObjectButtonPressesThatButton)
+{
+    LoadMap();
+    Spinner()->SetValue(2);
+    QStringList opened;
+    auto watch = WhenModal([&](QWidget* d) {
+        d->findChild<TCSpinEdit*>("sedType")->SetText("99"); // shows whether OK ran
+        for (const char* button : {"btnAddObject", "btnEditObject"}) {
+            SelectObjectLine(d, 0);
+            auto inner = WhenModal([&](QWidget* objectDialog) {
+                opened << objectDialog->windowTitle();
+                QTest::keyClick(objectDialog, Qt::Key_Escape);
+            });
+            ASSERT_TRUE(TabTo(button));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_TRUE(inner->Ran()) << button;
+        }
+        SelectObjectLine(d, 0);
+        ASSERT_TRUE(TabTo("btnDeleteObject"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(d->findChild<TListBox*>("lb3DObjects")->Count(), 1);
+        EXPECT_EQ(window.Lists.listTemplates[2].ObjectCount, 1);
+        EXPECT_EQ(window.Lists.listTemplates[2].Type, 12);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    Click("btnEditTemplate");
+    ASSERT_TRUE(watch->Ran());
+    EXPECT_EQ(opened, (QStringList {"Add 3D object", "Edit 3D object"}));
+    EXPECT_EQ(window.Lists.listTemplates[2].Type, 12);
+    EXPECT_EQ(window.Lists.list3DObjects.back().Name, "obj21"); // obj20 went
+}
+
+TEST_F(EnterKeyTest, EnterOrSpaceOnAFocusedMainWindowButtonPressesIt)
+{
+    struct Press {
+        const char* button;
+        std::function<void()> check;
+    };
+    const auto lines = [this](const char* box) { return Lines(box); };
+    const Press presses[] = {
+        {"btnKeysiteDelete", [&] { EXPECT_EQ(lines("lbKeysite"), QStringList {"# 0  Template #  0 X=0.000 Z=1.500"}); }},
+        {"btnAirfieldDelete", [&] { EXPECT_EQ(lines("lbAirbase"), QStringList {"# 0  X=0.000 Z=-2.000 Name=AB0"}); }},
+        {"btnSAMDelete", [&] { EXPECT_EQ(lines("lbSAM"), QStringList {"# 0  X=0.000 Z=3.000"}); }},
+        {"btnDeleteTemplate", [&] { EXPECT_EQ(Label("lblPopCount")->text(), "2"); }},
+        {"btnNew", [&] { EXPECT_EQ(Label("lblPopCount")->text(), "0"); }},
+        {"btnChangeMode", [&] { EXPECT_EQ(window.RouteFormat, 0); }},
+        {"btnLoad", [&] { EXPECT_EQ(proposals, QStringList {"open:"}); }},
+        {"btnSave", [&] { EXPECT_EQ(proposals, QStringList {"save:" + window.FileName}); }},
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (const Press& press : presses) {
+            SCOPED_TRACE(::testing::Message() << press.button << ", key " << key);
+            LoadMap();
+            Spinner()->SetValue(2);
+            for (const char* box : {"lbKeysite", "lbAirbase", "lbSAM"})
+                Box(box)->SetItemIndex(1);
+            proposals.clear();
+            nextFile.reset();
+            PressWithKey(press.button, key);
+            press.check();
+        }
+    }
+
+    // Add and Edit open their dialogs.
+    const std::pair<const char*, const char*> opens[] = {
+        {"btnAddTemplate", "Add template"}, {"btnEditTemplate", "Edit template"},
+        {"btnKeySiteAdd", "Add keysite"},   {"btnKeysiteEdit", "Edit keysite"},
+        {"btnAirfieldAdd", "Add airfield"}, {"btnAirfieldEdit", "Edit airfield"},
+        {"btnSAMAdd", "Add SAM"},           {"btnSAMEdit", "Edit SAM"},
+    };
+    LoadMap();
+    for (const char* box : {"lbKeysite", "lbAirbase", "lbSAM"})
+        Box(box)->SetItemIndex(0);
+    for (const auto& [button, title] : opens) {
+        QString seen;
+        auto watch = WhenModal([&](QWidget* d) {
+            seen = d->windowTitle();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        PressWithKey(button, Qt::Key_Return);
+        EXPECT_TRUE(watch->Ran()) << button;
+        EXPECT_EQ(seen, title) << button;
+    }
+}
+
 TEST_F(KeyboardTest, EveryControlOfEveryFormHasAName)
 {
     ExpectEveryControlNamed(&window);

@@ -288,4 +288,37 @@ TEST_F(MainWindowTest, ZoomLineFollowsTheUsersSelection)
     EXPECT_EQ(Label("lblZoom")->text(), "");
 }
 
+// A label that read its text as HTML would lay out "<b>app</b>" as a bold
+// "app", "<br>" as a second line and "&lt;" as "<"; drawn as stored, it takes
+// the room of every character.
+QSize PlainSize(const QLabel* shown, const QString& text)
+{
+    QLabel plain;
+    plain.setFont(shown->font());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setText(text);
+    return plain.sizeHint();
+}
+
+TEST_F(MainWindowTest, NamesThatLookLikeMarkupAreDrawnAsStored)
+{
+    TMapLists d;
+    d.listTemplates.push_back({1, 1, 1, 1, "<b>app</b>", "<br>base", "<i>&lt;route&gt;</i>", 0, 1});
+    d.list3DObjects.push_back({1, 2, 3, "<b>obj</b>"});
+    Load(Write("t.bin", d, 1));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const std::pair<const char*, QString> shown[] = {
+        {"lblAppObj", "<b>app</b>"}, {"lblBaseObj", "<br>base"}, {"lblRouteObj", "<i>&lt;route&gt;</i>"}};
+    for (const auto& [name, text] : shown) {
+        QLabel* label = Label(name);
+        EXPECT_EQ(label->text(), text) << name;
+        EXPECT_EQ(label->sizeHint(), PlainSize(label, text)) << name;
+    }
+    TListBox* box = Box("lb3DObjects");
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(box->model()->index(0, 0)).center());
+    EXPECT_EQ(Label("lblZoom")->text(), "# 0  X=1 Z=2 H=  3 Nm=<b>obj</b>");
+}
+
 } // namespace
