@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DTESSERA_BUILD_TESTS=OFF >/dev/null
+# Only the editor is built; the options of the shared build folder are left as
+# they are, so a later test run still finds every test configured.
+cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target tessera-editor
 exec ./build/app/tessera-editor "$@"

@@ -10,7 +10,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh clang libclang-rt-14-dev
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DTESSERA_BUILD_BENCH=ON >/dev/null
+# Every option is set, so whatever configured `build` before (the run command
+# builds only the editor there), this pass builds and runs every test.
+cmake -S . -B build -G Ninja -DTESSERA_BUILD_UI=ON -DTESSERA_BUILD_TESTS=ON -DTESSERA_BUILD_BENCH=ON \
+  -DTESSERA_BUILD_FUZZ=OFF -DTESSERA_SANITIZE=OFF >/dev/null
 cmake --build build -j "$jobs"
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
@@ -28,7 +31,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   echo "fuzz: ran ${fuzz_seconds} s without a finding"
 fi
 
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 
 if [ "${SANITIZE:-0}" = 1 ] || [ "${LEAKCHECK:-0}" = 1 ]; then
   bash scripts/leakcheck.sh
