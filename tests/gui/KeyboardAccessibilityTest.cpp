@@ -17,6 +17,15 @@ namespace {
 
 using testgui::WhenModal;
 
+// Keys go to the focused control only once its window is active. Offscreen, a
+// modal dialog may be shown a moment before that, and a window is not made
+// active again by itself once a modal window over it has closed.
+bool Active(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 // The names of the controls that Tab visits from the focused one, in order,
 // until it comes back round.
 QStringList TabCycle(QWidget* window, int steps)
@@ -97,6 +106,7 @@ TEST_F(KeyboardTest, TemplateDialogTabOrderEnterAndEsc)
     Load(Write("t.bin", Templates(2), 1));
     QStringList order;
     auto watch = WhenModal([&](QWidget* d) {
+        ASSERT_TRUE(Active(d));
         d->findChild<QWidget*>("sedType")->setFocus();
         order = TabCycle(d, 14);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -109,6 +119,7 @@ TEST_F(KeyboardTest, TemplateDialogTabOrderEnterAndEsc)
 
     // Enter in an edit presses the default button: Apply in add mode, then OK.
     auto add = WhenModal([](QWidget* d) {
+        ASSERT_TRUE(Active(d));
         auto* type = d->findChild<TCSpinEdit*>("sedType");
         type->setFocus();
         type->SetText("77");
@@ -127,6 +138,7 @@ TEST_F(KeyboardTest, ObjectDialogTabOrderRunsBackwardsThroughTheNumbers)
     T3DObject object {1, 2, 3, "n"};
     QStringList order;
     auto watch = WhenModal([&](QWidget* d) {
+        ASSERT_TRUE(Active(d));
         d->findChild<QWidget*>("edName")->setFocus();
         order = TabCycle(d, 7);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -136,6 +148,7 @@ TEST_F(KeyboardTest, ObjectDialogTabOrderRunsBackwardsThroughTheNumbers)
     EXPECT_EQ(order, (QStringList {"edName", "edHeading", "edZ", "edX", "btnOK", "btnCancel", "edName"}));
 
     auto enter = WhenModal([](QWidget* d) {
+        ASSERT_TRUE(Active(d));
         auto* x = d->findChild<QLineEdit*>("edX");
         x->setFocus();
         x->setText("8");
@@ -146,13 +159,11 @@ TEST_F(KeyboardTest, ObjectDialogTabOrderRunsBackwardsThroughTheNumbers)
 }
 
 // Moves the focus with Tab until it rests on `name`; false when Tab never
-// gets there. Offscreen, a window is not made active again by itself once a
-// modal window over it has closed.
+// gets there.
 bool TabTo(const char* name)
 {
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        EXPECT_TRUE(Active(modal));
     }
     for (int i = 0; i < 20; ++i) {
         QWidget* focus = QApplication::focusWidget();
