@@ -6,7 +6,9 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -14,6 +16,14 @@ namespace platform {
 // back, so a name survives a round trip through an edit unchanged.
 inline QString ToText(const std::string& s) { return QString::fromLatin1(s.c_str()); }
 inline std::string FromText(const QString& s) { return s.toLatin1().toStdString(); }
+inline QStringList ToLines(const std::vector<std::string>& lines)
+{
+    QStringList out;
+    out.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines)
+        out.append(ToText(line));
+    return out;
+}
 
 // Numbers are ASCII apart from the separator, which is a single character of
 // the user's locale.

@@ -1,4 +1,4 @@
-#include "ui/main/Lines.h"
+#include "ui/common/Lines.h"
 
 #include "platform/TextFormat.h"
 
@@ -27,10 +27,10 @@ std::string SamLine(int32_t position, const TSamPlacement& s)
     return Format("#%2d  X=%.3f Z=%.3f", {position, double(s.X), double(s.Z)});
 }
 
-QStringList RunLines(const TMapLists& lists, const TPopTemplate& t)
+std::vector<std::string> RunLines(const TMapLists& lists, const TPopTemplate& t)
 {
-    QStringList lines;
+    std::vector<std::string> lines;
     for (int64_t k = t.FirstObject; k < int64_t(t.FirstObject) + t.ObjectCount; ++k)
-        lines.append(QString::fromLatin1(ObjectLine(int32_t(k - t.FirstObject), lists.list3DObjects[size_t(k)])));
+        lines.push_back(ObjectLine(int32_t(k - t.FirstObject), lists.list3DObjects[size_t(k)]));
     return lines;
 }

@@ -3,8 +3,8 @@
 #include "platform/qt/Accessibility.h"
 #include "platform/qt/Prompts.h"
 #include "platform/qt/Text.h"
+#include "ui/common/Lines.h"
 #include "ui/dialogs/threeDObjectEd.h"
-#include "ui/main/Lines.h"
 #include "ui_popTemplateEd.h"
 
 namespace {
@@ -125,7 +125,7 @@ void TfrmPopTemplateEd::btnOKClick()
 
 void TfrmPopTemplateEd::FillObjectList()
 {
-    ui->lb3DObjects->SetLines(RunLines(*Lists, Lists->listTemplates[size_t(Index)]));
+    ui->lb3DObjects->SetLines(platform::ToLines(RunLines(*Lists, Lists->listTemplates[size_t(Index)])));
 }
 
 void TfrmPopTemplateEd::btnEditObjectClick()

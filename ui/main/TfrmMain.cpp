@@ -6,11 +6,11 @@
 #include "platform/qt/ListBox.h"
 #include "platform/qt/Prompts.h"
 #include "platform/qt/Text.h"
+#include "ui/common/Lines.h"
 #include "ui/dialogs/airbasePlacementEd.h"
 #include "ui/dialogs/keysitePlacementEd.h"
 #include "ui/dialogs/popTemplateEd.h"
 #include "ui/dialogs/samPlacementEd.h"
-#include "ui/main/Lines.h"
 #include "ui_TfrmMain.h"
 
 #include <QFile>
@@ -232,7 +232,7 @@ void TfrmMain::ShowTemplate(int32_t index)
     ui->lblRouteObj->setText(platform::ToText(t.RouteObject));
     ui->lblType->setText(QString::number(t.Type));
 
-    ui->lb3DObjects->SetLines(RunLines(Lists, t));
+    ui->lb3DObjects->SetLines(platform::ToLines(RunLines(Lists, t)));
 }
 
 void TfrmMain::sedTemplateNumberChange()
