@@ -1,0 +1,105 @@
+#include "bench/Common.h"
+
+#include "bench/MapGenerator.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/Fonts.h"
+
+#include <QAbstractEventDispatcher>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace bench {
+
+bool IsTmpfs(const fs::path& dir)
+{
+    struct statfs s {};
+    return ::statfs(dir.c_str(), &s) == 0 && s.f_type == TMPFS_MAGIC;
+}
+
+std::string FileSystemOf(const fs::path& path)
+{
+    std::ifstream mounts("/proc/self/mounts");
+    std::string device, point, type, rest, best = "unknown";
+    size_t bestLength = 0;
+    const std::string p = fs::canonical(path).string();
+    while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+        const bool holds = p.rfind(point, 0) == 0 && (point == "/" || p.size() == point.size() || p[point.size()] == '/');
+        if (holds && point.size() >= bestLength) {
+            bestLength = point.size();
+            best = type + " on " + device;
+        }
+    }
+    return best;
+}
+
+fs::path gDir;
+
+fs::path MakeTempDir()
+{
+    const char* env = std::getenv("TMPDIR");
+    fs::path root = env && *env ? env : "/tmp";
+    if (IsTmpfs(root) && !IsTmpfs("/var/tmp"))
+        root = "/var/tmp";
+    std::string pattern = (root / "tessera-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+MapFixture::MapFixture()
+    : map(gDir / "large.bin")
+{
+    std::fprintf(stderr, "generating the large map...\n");
+    TMapLists generated = LargeMap();
+    bytes = MiroBytes(generated);
+    size = bytes.size();
+    std::ofstream(map, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    if (fs::file_size(map) != size)
+        Fail("the map could not be written");
+    // What is measured must be a real load of this map.
+    Quiet q;
+    TMapLists loaded;
+    int32_t format = 0;
+    if (LoadMap(map.string(), loaded, format, q) != TLoadResult::Loaded || format != 1
+        || !SameDocument(loaded, generated) || !RunInvariantHolds(loaded))
+        Fail("the editor does not read the generated map back as generated");
+}
+
+void MapFixture::Fail(const char* why)
+{
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(1);
+}
+
+MapFixture& Map()
+{
+    static MapFixture f;
+    return f;
+}
+
+int gSettlePasses = 0;
+void Settle()
+{
+    int passes = 0;
+    do {
+        QCoreApplication::sendPostedEvents();
+        ++passes;
+    } while (QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents) && passes < 100);
+    gSettlePasses = std::max(gSettlePasses, passes);
+}
+
+void SetUpApplication(QApplication& app)
+{
+    QApplication::setApplicationName("Tessera Editor");
+    platform::InstallFormFont(app);
+    platform::ApplyFormStyle(app);
+}
+
+} // namespace bench

@@ -1,0 +1,169 @@
+// The benchmark process: runs the benchmarks and the fresh processes, then
+// prints each figure beside its floor and its goal.
+
+#include "bench/Benchmarks.h"
+#include "bench/Common.h"
+#include "bench/Processes.h"
+#include "platform/qt/Application.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+class Collect : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred) {
+                failed.push_back(r.run_name.function_name);
+                continue;
+            }
+            // The median of the repetitions, or the single run without them.
+            if (r.run_type == Run::RT_Iteration ? r.repetitions <= 1 : r.aggregate_name == "median")
+                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double operator[](const std::string& name) const
+    {
+        auto it = ms.find(name);
+        return it == ms.end() ? -1 : it->second;
+    }
+    std::map<std::string, double> ms;
+    std::vector<std::string> failed;
+};
+
+// a - b, or -1 (no row) when either is missing.
+double Less(double a, double b) { return a < 0 || b < 0 ? -1 : a - b; }
+
+// One line of the summary: value / floor against goal (a ratio no larger
+// than goal is met).
+void Row(const char* what, double value, double floor, double goal, const char* unit = "ms")
+{
+    if (value < 0 || floor <= 0)
+        return;
+    const double ratio = value / floor;
+    char goalText[32] = "-", verdict[48] = "(for information)";
+    if (goal > 0) {
+        if (goal < 1)
+            std::snprintf(goalText, sizeof goalText, "<= 1/%.0f", 1 / goal);
+        else
+            std::snprintf(goalText, sizeof goalText, "<= %g", goal);
+        if (ratio <= goal)
+            std::snprintf(verdict, sizeof verdict, "met, %.1fx headroom", goal / ratio);
+        else
+            std::snprintf(verdict, sizeof verdict, "NOT met, %.1fx over", ratio / goal);
+    }
+    std::printf("| %-60s | %9.2f %s | %9.2f %s | %8.4f | %-8s | %-22s |\n", what, value, unit, floor, unit, ratio, goalText,
+                verdict);
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+} // namespace
+
+int RunBenchmarks(int argc, char** argv)
+{
+    platform::TApplication app(argc, argv);
+    SetUpApplication(app);
+    RegisterBenchmarks();
+    benchmark::Initialize(&argc, argv);
+
+    std::printf("map: %s, %zu bytes (%.1f MB), on %s%s\n", Map().map.c_str(), Map().size, double(Map().size) / 1e6,
+                FileSystemOf(gDir).c_str(), IsTmpfs(gDir) ? " (tmpfs: memory, not a disk)" : "");
+    std::fflush(stdout);
+    // Other work on the machine moves every figure; this tells how much there was.
+    const std::string loadBefore = LoadAverage();
+    Collect c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+
+    // Memory and the first window, each in fresh processes.
+    const QString file = QString::fromStdString(Map().map.string());
+    const std::vector<double> document = RunChild({"--peak", "document", file}).values;
+    const std::vector<double> window = RunChild({"--peak", "window", file}).values;
+    std::vector<double> editorWindow, emptyWindow, editorProcess, emptyProcess;
+    for (int i = 0; i < 9; ++i) {
+        const ChildResult empty = RunChild({"--first-window", "empty"});
+        const ChildResult editor = RunChild({"--first-window", "editor"});
+        if (!empty.values.empty() && !editor.values.empty() && empty.msToOutput > 0 && editor.msToOutput > 0) {
+            emptyWindow.push_back(empty.values[0]);
+            editorWindow.push_back(editor.values[0]);
+            emptyProcess.push_back(empty.msToOutput);
+            editorProcess.push_back(editor.msToOutput);
+        }
+    }
+
+    // The commands are held against the reload, the faster of the two loads.
+    const double load = c["BM_LoadCommandReload"];
+    const double fileMiB = double(Map().size) / (1024 * 1024);
+    std::printf("\nMedians of %d repetitions (start-up in fresh processes: of %zu). Map file %.1f MB on %s.\n\n",
+                kRepetitions, editorWindow.size(), double(Map().size) / 1e6, FileSystemOf(gDir).c_str());
+    std::printf("| %-60s | %12s | %12s | %8s | %-8s | %-22s |\n", "measurement vs floor", "measured", "floor", "ratio",
+                "goal", "");
+    std::printf("|---|---|---|---|---|---|\n");
+    Row("LoadMap, new document vs one read() into new memory", c["BM_LoadMap"], c["BM_ReadWholeFile"], 3);
+    Row("LoadMap, document held the map vs read() into used memory", c["BM_LoadMapReused"], c["BM_ReadWholeFileReused"], 3);
+    Row("SaveMap vs one write() (both fsync + rename)", c["BM_SaveMap"], c["BM_WriteWholeFile"], 3);
+    Row("Load command, new window vs LoadMap, new document", c["BM_LoadCommand"], c["BM_LoadMap"], 2);
+    Row("Load command, reload vs LoadMap, document held the map", load, c["BM_LoadMapReused"], 2);
+    Row("SAM Delete vs Load command (reload)", c["BM_SamDelete"], load, 1.0 / 50);
+    Row("SAM Add, dialog included, vs Load command (reload)", c["BM_SamAdd"], load, 1.0 / 50);
+    Row("  SAM dialog open + Cancel alone", c["BM_SamDialogOnly"], load, 0);
+    Row("  SAM Add less the dialog", Less(c["BM_SamAdd"], c["BM_SamDialogOnly"]), load, 1.0 / 50);
+    Row("template Delete vs Load command (reload)", c["BM_TemplateDelete"], load, 1.0 / 50);
+    Row("object Add, two dialogs included, vs Load command (reload)", c["BM_ObjectAdd"], load, 1.0 / 50);
+    Row("  both dialogs open + Cancel alone", c["BM_ObjectDialogsOnly"], load, 0);
+    Row("  object Add less the dialogs", Less(c["BM_ObjectAdd"], c["BM_ObjectDialogsOnly"]), load, 1.0 / 50);
+    if (document.size() == 2) {
+        Row("peak memory (VmHWM), process that loads the map vs file", document[1] / 1024, fileMiB, 4, "MiB");
+        Row("  the same less the process before loading", (document[1] - document[0]) / 1024, fileMiB, 0, "MiB");
+    }
+    if (window.size() == 2) {
+        Row("peak memory, Load command in a shown window vs file", window[1] / 1024, fileMiB, 0, "MiB");
+        Row("  the same less the shown empty window", (window[1] - window[0]) / 1024, fileMiB, 0, "MiB");
+    }
+    Row("editor window shown vs empty QMainWindow, running process", c["BM_ShowEditorWindow"], c["BM_ShowEmptyMainWindow"], 1.5);
+    Row("  the same, first window of a fresh process", Median(editorWindow), Median(emptyWindow), 1.5);
+    Row("  the same, from starting the process to the shown window", Median(editorProcess), Median(emptyProcess), 1.5);
+    const double first = c["BM_LoadCommand"];
+    if (first > 0) {
+        std::printf("\nAgainst the first load into a new window (%.1f ms) instead of the reload:", first);
+        for (const char* name : {"BM_SamDelete", "BM_SamAdd", "BM_TemplateDelete", "BM_ObjectAdd"})
+            if (c[name] > 0)
+                std::printf(" %s 1/%.0f;", name + 3, first / c[name]);
+        std::printf("\n");
+    }
+    std::printf("Timed sections end when the event loop is idle (at most %d passes were needed).\n", gSettlePasses);
+    std::printf("Load average (1, 5, 15 min) before: %s, after: %s\n", loadBefore.c_str(), LoadAverage().c_str());
+    if (document.size() != 2 || window.size() != 2 || editorWindow.empty())
+        std::printf("a child process failed: some memory or start-up figures are missing\n");
+    for (const std::string& name : c.failed)
+        std::printf("FAILED: %s\n", name.c_str());
+
+    benchmark::Shutdown();
+    return c.failed.empty() ? 0 : 1;
+}
+
+} // namespace bench

@@ -1,0 +1,268 @@
+// The main window's commands on the large map, each with the repaint it
+// causes, and the editor window shown empty.
+
+#include "bench/Benchmarks.h"
+#include "bench/Common.h"
+#include "bench/DialogDriver.h"
+#include "bench/MapGenerator.h"
+#include "platform/qt/CSpinEdit.h"
+#include "platform/qt/ListBox.h"
+#include "platform/qt/Prompts.h"
+#include "ui/main/TfrmMain.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <optional>
+#include <utility>
+
+namespace bench {
+
+namespace {
+
+void Press(QWidget* dialog, const char* button) { dialog->findChild<QPushButton*>(button)->click(); }
+void Type(QWidget* dialog, const char* edit, const char* text) { dialog->findChild<QLineEdit*>(edit)->setText(text); }
+
+struct Window {
+    TfrmMain main;
+    int messages = 0;
+
+    Window()
+    {
+        platform::PromptSeam::SetFileAnswer([](bool, const QString&) {
+            return std::optional<QString>(QString::fromStdString(Map().map.string()));
+        });
+        platform::PromptSeam::SetMessageSink([this](const QString& text) {
+            std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+            ++messages;
+        });
+        main.show();
+        (void)QTest::qWaitForWindowExposed(&main);
+    }
+    ~Window() { platform::PromptSeam::Reset(); }
+
+    // The Load command as the button runs it, then the repaint it causes.
+    void Load()
+    {
+        main.btnLoadClick();
+        Settle();
+    }
+    bool Loaded() const { return HasLargeMapShape(main.Lists) && messages == 0; }
+
+    template <class T>
+    T* Find(const char* name) { return main.findChild<T*>(name); }
+    TListBox* Sams() { return Find<TListBox>("lbSAM"); }
+    TCSpinEdit* Spinner() { return Find<TCSpinEdit>("sedTemplateNumber"); }
+};
+
+} // namespace
+
+// The first load of a started editor: a new window each time (making it
+// and dropping the previous one are not timed), as LoadMap into an empty
+// document.
+void BM_LoadCommand(benchmark::State& state)
+{
+    std::optional<Window> w;
+    for (auto _ : state) {
+        w.reset();
+        w.emplace();
+        Settle();
+        const auto start = Clock::now();
+        w->Load();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!w->Loaded() || w->Sams()->Count() != kSams)
+            state.SkipWithError("load command failed");
+    }
+}
+
+// Loading again over the loaded map, as LoadMap into a document that holds it.
+void BM_LoadCommandReload(benchmark::State& state)
+{
+    Window w;
+    w.Load();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        w.Load();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!w.Loaded() || w.Sams()->Count() != kSams)
+            state.SkipWithError("load command failed");
+    }
+}
+
+// Times command alone on the loaded map: prepare (selecting, say) and the
+// reload every few runs stay outside, as does the repaint prepare causes;
+// the repaint the command causes is inside. check tells whether the command
+// did its work.
+template <class Prepare, class Command, class Check>
+void TimeCommand(benchmark::State& state, Prepare prepare, Command command, Check check)
+{
+    constexpr int kRunsPerLoad = 10;
+    Window w;
+    int runs = kRunsPerLoad;
+    for (auto _ : state) {
+        if (runs++ == kRunsPerLoad) {
+            w.Load();
+            if (!w.Loaded()) {
+                state.SkipWithError("load failed");
+                break;
+            }
+            runs = 1;
+        }
+        auto before = prepare(w);
+        Settle();
+        const auto start = Clock::now();
+        command(w);
+        Settle();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!DialogDriver::Get().AllDone() || w.messages != 0 || !check(w, before)) {
+            state.SkipWithError("the command did not do its work");
+            break;
+        }
+    }
+}
+
+struct Sizes {
+    int32_t templates, objects, sams;
+    explicit Sizes(const TMapLists& d)
+        : templates(Count(d.listTemplates)), objects(Count(d.list3DObjects)), sams(Count(d.listSAMs))
+    {
+    }
+};
+
+void BM_SamDelete(benchmark::State& state)
+{
+    TimeCommand(
+        state,
+        [](Window& w) {
+            w.Sams()->SetItemIndex(w.Sams()->Count() / 2);
+            return Sizes(w.main.Lists);
+        },
+        [](Window& w) { w.main.btnSAMDeleteClick(); },
+        [](Window& w, Sizes before) {
+            return Count(w.main.Lists.listSAMs) == before.sams - 1 && w.Sams()->Count() == before.sams - 1;
+        });
+}
+
+void BM_SamAdd(benchmark::State& state)
+{
+    TimeCommand(
+        state, [](Window& w) { return Sizes(w.main.Lists); },
+        [](Window& w) {
+            DialogDriver::Get().Next([](QDialog* d) {
+                Type(d, "edX", "123.5");
+                Type(d, "edZ", "-7");
+                Press(d, "btnOK");
+            });
+            w.main.btnSAMAddClick();
+        },
+        [](Window& w, Sizes before) {
+            const auto& sams = w.main.Lists.listSAMs;
+            return Count(sams) == before.sams + 1 && sams.back().X == 123.5f && sams.back().Z == -7.0f
+                && w.Sams()->Count() == before.sams + 1 && w.Sams()->ItemIndex() == before.sams;
+        });
+}
+
+// What the SAM dialog costs by itself: opened by Add and cancelled.
+void BM_SamDialogOnly(benchmark::State& state)
+{
+    TimeCommand(
+        state, [](Window& w) { return Sizes(w.main.Lists); },
+        [](Window& w) {
+            DialogDriver::Get().Next([](QDialog* d) { Press(d, "btnCancel"); });
+            w.main.btnSAMAddClick();
+        },
+        [](Window& w, Sizes before) { return Count(w.main.Lists.listSAMs) == before.sams; });
+}
+
+// The first template from the middle on that no keysite uses.
+int32_t UnusedTemplateFromTheMiddle(const TMapLists& d)
+{
+    std::vector<bool> used(d.listTemplates.size(), false);
+    for (const auto& k : d.listKeysites)
+        if (k.Template >= 0 && size_t(k.Template) < used.size())
+            used[size_t(k.Template)] = true;
+    for (size_t i = used.size() / 2; i < used.size(); ++i)
+        if (!used[i])
+            return int32_t(i);
+    return -1;
+}
+
+void BM_TemplateDelete(benchmark::State& state)
+{
+    TimeCommand(
+        state,
+        [](Window& w) {
+            w.Spinner()->SetValue(UnusedTemplateFromTheMiddle(w.main.Lists));
+            return Sizes(w.main.Lists);
+        },
+        [](Window& w) { w.main.btnDeleteTemplateClick(); },
+        [](Window& w, Sizes before) { return Count(w.main.Lists.listTemplates) == before.templates - 1; });
+}
+
+// A different template of the middle each run, always one whose run is not
+// already last: adding an object to it has to move its run to the end.
+struct MiddleTemplates {
+    int32_t next = kTemplates / 2;
+    std::pair<int32_t, int32_t> operator()(Window& w)
+    {
+        const TMapLists& d = w.main.Lists;
+        for (;; ++next) {
+            const TPopTemplate& t = d.listTemplates[size_t(next % Count(d.listTemplates))];
+            if (t.ObjectCount > 0 && t.FirstObject + t.ObjectCount < Count(d.list3DObjects))
+                break;
+        }
+        const int32_t index = next++ % Count(d.listTemplates);
+        w.Spinner()->SetValue(index);
+        return {index, d.listTemplates[size_t(index)].ObjectCount};
+    }
+};
+
+void BM_ObjectAdd(benchmark::State& state)
+{
+    TimeCommand(
+        state, MiddleTemplates(),
+        [](Window& w) {
+            DialogDriver::Get().Next([](QDialog* templateDialog) {
+                DialogDriver::Get().Next([](QDialog* objectDialog) {
+                    Type(objectDialog, "edName", "bench");
+                    Type(objectDialog, "edX", "1.5");
+                    Type(objectDialog, "edZ", "2");
+                    Type(objectDialog, "edHeading", "45");
+                    Press(objectDialog, "btnOK");
+                });
+                Press(templateDialog, "btnAddObject");
+                Press(templateDialog, "btnOK");
+            });
+            w.main.btnEditTemplateClick();
+        },
+        [](Window& w, std::pair<int32_t, int32_t> before) {
+            const TMapLists& d = w.main.Lists;
+            const TPopTemplate& t = d.listTemplates[size_t(before.first)];
+            return t.ObjectCount == before.second + 1 && t.FirstObject + t.ObjectCount == Count(d.list3DObjects)
+                && d.list3DObjects.back().Name == "bench";
+        });
+}
+
+// What the two dialogs cost by themselves: the template dialog on the same
+// kind of template, its object dialog opened and both cancelled.
+void BM_ObjectDialogsOnly(benchmark::State& state)
+{
+    TimeCommand(
+        state, MiddleTemplates(),
+        [](Window& w) {
+            DialogDriver::Get().Next([](QDialog* templateDialog) {
+                DialogDriver::Get().Next([](QDialog* objectDialog) { Press(objectDialog, "btnCancel"); });
+                Press(templateDialog, "btnAddObject");
+                Press(templateDialog, "btnCancel");
+            });
+            w.main.btnEditTemplateClick();
+        },
+        [](Window& w, std::pair<int32_t, int32_t> before) {
+            return w.main.Lists.listTemplates[size_t(before.first)].ObjectCount == before.second
+                && Count(w.main.Lists.list3DObjects) == kObjects;
+        });
+}
+
+void BM_ShowEditorWindow(benchmark::State& state) { ShowWindow<TfrmMain>(state); }
+
+} // namespace bench
