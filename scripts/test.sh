@@ -5,6 +5,8 @@
 #                   UndefinedBehaviorSanitizer and runs them again
 #   LEAKCHECK=1     the same as SANITIZE=1
 #   FUZZ_SECONDS=N  runs the map fuzzer for N seconds (default 60; 0 skips it)
+#   PACKAGE=0       skips building the .deb and judging it with lintian,
+#                   appstreamcli and desktop-file-validate
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh clang libclang-rt-14-dev
@@ -32,6 +34,10 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
+
+if [ "${PACKAGE:-1}" != 0 ]; then
+  bash scripts/check-package.sh
+fi
 
 if [ "${SANITIZE:-0}" = 1 ] || [ "${LEAKCHECK:-0}" = 1 ]; then
   bash scripts/leakcheck.sh
