@@ -33,6 +33,7 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -151,7 +152,10 @@ void ClickLine(TListBox* box, int row)
 {
     const QModelIndex index = box->model()->index(row, 0);
     box->scrollTo(index);
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(index).center());
+    // A long line reaches past the visible part; click where a user could.
+    const QRect r = box->visualRect(index);
+    const QPoint at(std::min(r.center().x(), box->viewport()->width() / 2), r.center().y());
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at);
 }
 
 // Replaces an edit's text as a user would: click into it, select all, type.
