@@ -179,7 +179,11 @@ void Activate(QWidget* window)
 {
     if (window && !window->isActiveWindow()) {
         window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000)) << window->windowTitle().toStdString();
+        // Usually one pass of the event loop does it; waiting sleeps 10 ms.
+        QCoreApplication::processEvents();
+        if (!window->isActiveWindow()) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, 2000)) << window->windowTitle().toStdString();
+        }
     }
 }
 
