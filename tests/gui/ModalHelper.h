@@ -108,6 +108,14 @@ private:
                 ran_ = true;
                 acted_ = modal;
                 elapsed_.restart();
+                // The offscreen platform may show a modal before making it
+                // the active window; focus and keys only work in that one.
+                if (!modal->isActiveWindow()) {
+                    modal->activateWindow();
+                    QCoreApplication::processEvents();
+                    if (!modal->isActiveWindow())
+                        (void)QTest::qWaitForWindowActive(modal, 1000);
+                }
                 // This timer does not fire again until the act returns; the
                 // guard covers a modal the act opens and nobody closes.
                 guard_.start();
