@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -21,39 +21,59 @@ public:
     void ShowMessage(const std::string&) override {}
 };
 
+// Scratch files live in a private folder on /dev/shm (tmpfs): the input at a
+// fixed path, rewritten in place for each run, and the saved files beside it.
 struct Scratch {
     Scratch()
     {
-        fd = memfd_create("tessera-fuzz-input", 0);
-        input = "/proc/self/fd/" + std::to_string(fd);
         char tmpl[] = "/dev/shm/tessera-fuzz-XXXXXX";
         if (!mkdtemp(tmpl)) {
             std::snprintf(tmpl, sizeof tmpl, "/tmp/tessera-fuzz-%d", int(getpid()));
             mkdir(tmpl, 0700);
         }
         dir = tmpl;
+        input = dir + "/in.bin";
+        out = dir + "/out.bin";
+        fd = open(input.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    ~Scratch()
+    {
+        close(fd);
+        unlink(input.c_str());
+        unlink(out.c_str());
+        rmdir(dir.c_str());
+    }
+    static Scratch& scratch()
+    {
+        static Scratch s;
+        return s;
     }
     int fd = -1;
-    std::string input;
     std::string dir;
+    std::string input;
+    std::string out;
 };
 
-Scratch& scratch()
-{
-    static Scratch s;
-    return s;
-}
-
+// The whole file in one read: its size is known from fstat.
 std::vector<char> ReadAll(const std::string& path)
 {
     std::vector<char> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.insert(out.end(), buf, buf + n);
-        std::fclose(f);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        out.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = read(fd, out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        out.resize(done);
     }
+    close(fd);
     return out;
 }
 
@@ -67,10 +87,15 @@ void Check(bool ok, const char* what)
 
 } // namespace
 
+// The scratch folder is on tmpfs, where a sync has nothing to write; the save
+// path still makes its calls, answered here without a system call. A scratch
+// file need not outlive the process even where the folder falls back to /tmp.
+extern "C" int fsync(int) { return 0; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Scratch& s = scratch();
-    if (ftruncate(s.fd, 0) != 0 || pwrite(s.fd, data, size, 0) != ssize_t(size))
+    Scratch& s = Scratch::scratch();
+    if (s.fd < 0 || ftruncate(s.fd, 0) != 0 || pwrite(s.fd, data, size, 0) != ssize_t(size))
         return 0;
 
     Quiet events;
@@ -81,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(RunInvariantHolds(doc), "run invariant after load");
 
     for (int32_t variant : {0, 1}) {
-        const std::string out = s.dir + "/out.bin";
+        const std::string& out = s.out;
         Check(SaveMap(out, doc, variant, events), "save");
         TMapLists again;
         int32_t againFormat = 7;

@@ -58,14 +58,16 @@ inline void AcceptFileDialog(QWidget* modal, const QString& path)
 class ModalWatch {
 public:
     // required: whether it is a failure when no modal window appears.
-    ModalWatch(std::function<void(QWidget*)> act, int timeoutMs, bool required = true)
+    // pollMs: how often to look; long command walks use 0 (every pass of the
+    // event loop) so that a modal costs no waiting.
+    ModalWatch(std::function<void(QWidget*)> act, int timeoutMs, bool required = true, int pollMs = 10)
         : act_(std::move(act))
         , before_(QApplication::activeModalWidget())
         , timeoutMs_(timeoutMs)
         , required_(required)
     {
         Live().push_back(this);
-        timer_.setInterval(10);
+        timer_.setInterval(pollMs);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
         guard_.setInterval(10);
         QObject::connect(&guard_, &QTimer::timeout, [this] { Guard(); });
@@ -106,6 +108,14 @@ private:
                 ran_ = true;
                 acted_ = modal;
                 elapsed_.restart();
+                // The offscreen platform may show a modal before making it
+                // the active window; focus and keys only work in that one.
+                if (!modal->isActiveWindow()) {
+                    modal->activateWindow();
+                    QCoreApplication::processEvents();
+                    if (!modal->isActiveWindow())
+                        (void)QTest::qWaitForWindowActive(modal, 1000);
+                }
                 // This timer does not fire again until the act returns; the
                 // guard covers a modal the act opens and nobody closes.
                 guard_.start();

@@ -1,0 +1,308 @@
+#pragma once
+// What the main window should show after each command of a command walk,
+// worked out from the command alone: a document of its own, changed the way
+// each command changes it, and the state of every view that the window keeps
+// (spinner text and bounds, count label, template on show, selections, zoom
+// line). The walk compares the real window against it after every step.
+
+#include "document/MapDocument.h"
+#include "platform/TextFormat.h"
+#include "ui/main/Lines.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace walk {
+
+// The template spinner's rules: reading resets a non-number to the minimum
+// (a change of its own), writing clamps only while the bounds differ, and
+// only a changed text is a change.
+struct SpinModel {
+    QString text = "0";
+    int32_t min = 0;
+    int32_t max = 0;
+    bool enabled = false;
+    std::function<void()> onChange;
+
+    void SetText(const QString& t)
+    {
+        if (t == text)
+            return;
+        text = t;
+        if (onChange)
+            onChange();
+    }
+    // A keystroke is a change even when it types over the same text.
+    void Typed(const QString& t)
+    {
+        text = t;
+        if (onChange)
+            onChange();
+    }
+    int32_t Value()
+    {
+        int32_t v = 0;
+        if (platform::TryStrToInt(text.toStdString(), v))
+            return v;
+        SetText(QString::number(min));
+        return min;
+    }
+    int32_t Clamped(int32_t v) const
+    {
+        if (min == max)
+            return v;
+        return v < min ? min : (v > max ? max : v);
+    }
+    void SetValue(int32_t v) { SetText(QString::number(Clamped(v))); }
+    void Step(bool up)
+    {
+        const auto base = static_cast<uint32_t>(Value());
+        SetValue(static_cast<int32_t>(up ? base + 1u : base - 1u));
+    }
+    void FocusOut()
+    {
+        const int32_t v = Value();
+        if (Clamped(v) != v)
+            SetValue(v);
+    }
+};
+
+// Moves a run to the end of list3DObjects step by step, as the document
+// rules describe it (one item at a time), independent of the program's own
+// faster version.
+inline void MoveRunToEndSlowly(TMapLists& d, int32_t index)
+{
+    TPopTemplate& t = d.listTemplates[size_t(index)];
+    const int32_t n = t.ObjectCount;
+    const int32_t f = t.FirstObject;
+    if (n <= 0 || f + n == Count(d.list3DObjects))
+        return;
+    for (TPopTemplate& u : d.listTemplates)
+        if (&u != &t && u.ObjectCount > 0 && u.FirstObject > f)
+            u.FirstObject -= n;
+    for (int32_t k = 0; k < n; ++k) {
+        T3DObject o = d.list3DObjects[size_t(f)];
+        d.list3DObjects.erase(d.list3DObjects.begin() + f);
+        d.list3DObjects.push_back(std::move(o));
+    }
+    t.FirstObject = Count(d.list3DObjects) - n;
+}
+
+// The document a file written from d in the given variant reads back as:
+// runs back to back in template order, names behind a cleared flag dropped,
+// and in TAVA no route object at all.
+inline TMapLists Reloaded(const TMapLists& d, int32_t variant)
+{
+    TMapLists r = d;
+    r.list3DObjects.clear();
+    for (TPopTemplate& t : r.listTemplates) {
+        const int32_t first = t.FirstObject;
+        t.FirstObject = Count(r.list3DObjects);
+        for (int32_t k = 0; k < t.ObjectCount; ++k)
+            r.list3DObjects.push_back(d.list3DObjects[size_t(first + k)]);
+        if (t.HasAppObject == 0)
+            t.AppObject.clear();
+        if (t.HasBaseObject == 0)
+            t.BaseObject.clear();
+        if (variant == 0)
+            t.HasRouteObject = 0;
+        if (t.HasRouteObject == 0)
+            t.RouteObject.clear();
+    }
+    return r;
+}
+
+// The variant a file written in `variant` is read back as: a MIRO file
+// without templates stores the count 0, which has no sign.
+inline int32_t ReadBackVariant(const TMapLists& d, int32_t variant)
+{
+    return variant != 0 && !d.listTemplates.empty() ? 1 : 0;
+}
+
+struct WindowModel {
+    enum class Focus { Other, Spinner, Objects };
+
+    TMapLists doc;
+    int32_t routeFormat = 1;
+    QString fileName;
+    QString countLabel = "0000";
+    SpinModel spin;
+    // The template on show, as it was when last shown.
+    QString type, app, base, route;
+    QStringList objectLines;
+    int objSel = -1, keySel = -1, airSel = -1, samSel = -1;
+    QString zoom;
+    Focus focus = Focus::Other;
+
+    WindowModel()
+    {
+        spin.onChange = [this] { SpinnerChange(); };
+    }
+    WindowModel(const WindowModel&) = delete;
+    WindowModel& operator=(const WindowModel&) = delete;
+
+    int32_t Templates() const { return Count(doc.listTemplates); }
+
+    void ShowTemplate(int32_t i)
+    {
+        objSel = -1;
+        if (i < 0 || i >= Templates()) {
+            type = app = base = route = QString();
+            objectLines.clear();
+            return;
+        }
+        const TPopTemplate& t = doc.listTemplates[size_t(i)];
+        type = QString::number(t.Type);
+        app = QString::fromStdString(t.AppObject);
+        base = QString::fromStdString(t.BaseObject);
+        route = QString::fromStdString(t.RouteObject);
+        objectLines.clear();
+        for (int32_t k = 0; k < t.ObjectCount; ++k)
+            objectLines << QString::fromStdString(ObjectLine(k, doc.list3DObjects[size_t(t.FirstObject + k)]));
+    }
+
+    void SpinnerChange()
+    {
+        if (spin.Value() < Templates())
+            ShowTemplate(spin.Value());
+    }
+
+    // The user's click or key goes to `to`; what had the focus loses it first.
+    void FocusTo(Focus to)
+    {
+        if (to == focus)
+            return;
+        const Focus from = focus;
+        focus = to;
+        if (from == Focus::Spinner)
+            spin.FocusOut();
+        else if (from == Focus::Objects)
+            zoom = objSel >= 0 ? objectLines[objSel] : QString();
+    }
+
+    void ClickObjectLine(int row)
+    {
+        FocusTo(Focus::Objects);
+        objSel = row;
+        zoom = objectLines[row];
+    }
+
+    void ClickKeysiteLine(int row)
+    {
+        FocusTo(Focus::Other);
+        keySel = row;
+        spin.SetValue(doc.listKeysites[size_t(row)].Template);
+    }
+
+    void ResetViews()
+    {
+        objectLines.clear();
+        objSel = keySel = airSel = samSel = -1;
+        spin.SetValue(0);
+        spin.max = 0;
+        spin.enabled = false;
+        ShowTemplate(Templates() - 1);
+    }
+
+    void New()
+    {
+        doc = TMapLists {};
+        ResetViews();
+        countLabel = "0";
+    }
+
+    // fileDoc: what the file holds, or nullopt when it does not exist.
+    void Load(const QString& path, const std::optional<TMapLists>& fileDoc, int32_t variant)
+    {
+        fileName = path;
+        if (fileDoc) {
+            doc = TMapLists {};
+            ResetViews();
+            routeFormat = variant;
+            doc = *fileDoc;
+        }
+        const int32_t n = Templates();
+        countLabel = QString::number(n);
+        spin.max = n - 1;
+        spin.SetValue(0);
+        if (n > 1)
+            spin.enabled = true;
+        keySel = airSel = samSel = -1;
+        ShowTemplate(0);
+    }
+
+    // After the template dialog of Add closed, whatever it did.
+    void AfterTemplateAdd()
+    {
+        const int32_t n = Templates();
+        if (n < 1)
+            return;
+        countLabel = QString::number(n);
+        spin.max = n - 1;
+        spin.SetValue(n - 1);
+        ShowTemplate(n - 1);
+        if (n > 1)
+            spin.enabled = true;
+    }
+
+    // The message the delete shows, if it refuses.
+    std::optional<QString> DeleteTemplate(int32_t i)
+    {
+        for (int32_t k = 0; k < Count(doc.listKeysites); ++k)
+            if (doc.listKeysites[size_t(k)].Template == i)
+                return QString("This template is used by keyplace number %1").arg(k);
+        MoveRunToEndSlowly(doc, i);
+        const TPopTemplate& t = doc.listTemplates[size_t(i)];
+        if (t.ObjectCount > 0)
+            doc.list3DObjects.erase(doc.list3DObjects.end() - t.ObjectCount, doc.list3DObjects.end());
+        for (TKeysitePlacement& k : doc.listKeysites)
+            if (k.Template > i)
+                --k.Template;
+        doc.listTemplates.erase(doc.listTemplates.begin() + i);
+        const int32_t n = Templates();
+        countLabel = QString::number(n);
+        spin.max = n - 1;
+        spin.SetValue(n - 1);
+        ShowTemplate(n - 1);
+        if (n < 2)
+            spin.enabled = false;
+        keySel = -1;
+        return std::nullopt;
+    }
+
+    // The 3D object changes of the template dialog, made at once.
+    void AddObject(int32_t index, T3DObject o)
+    {
+        TPopTemplate& t = doc.listTemplates[size_t(index)];
+        if (t.ObjectCount > 0)
+            MoveRunToEndSlowly(doc, index);
+        if (t.ObjectCount <= 0) {
+            t.FirstObject = Count(doc.list3DObjects);
+            t.ObjectCount = 0;
+        }
+        ++t.ObjectCount;
+        doc.list3DObjects.push_back(std::move(o));
+    }
+    void DeleteObject(int32_t index, int line)
+    {
+        MoveRunToEndSlowly(doc, index);
+        TPopTemplate& t = doc.listTemplates[size_t(index)];
+        --t.ObjectCount;
+        doc.list3DObjects.erase(doc.list3DObjects.begin() + t.FirstObject + line);
+    }
+    QStringList RunLinesOf(int32_t index) const
+    {
+        QStringList lines;
+        const TPopTemplate& t = doc.listTemplates[size_t(index)];
+        for (int32_t k = 0; k < t.ObjectCount; ++k)
+            lines << QString::fromStdString(ObjectLine(k, doc.list3DObjects[size_t(t.FirstObject + k)]));
+        return lines;
+    }
+};
+
+} // namespace walk
