@@ -47,7 +47,7 @@ void TSavedView::AppendLabel(std::string& out, TSection s, size_t index) const
         out += '.';
         AppendInt(out, objects_[index].second);
     } else {
-        out += std::to_string(index);
+        AppendInt(out, int32_t(index));
     }
 }
 

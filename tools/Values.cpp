@@ -87,11 +87,15 @@ void AppendInt(std::string& out, int32_t value)
 void AppendQuoted(std::string& out, std::string_view bytes)
 {
     out += '"';
-    for (unsigned char c : bytes) {
+    size_t plain = 0; // start of the run of bytes that need no escape
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+            continue;
+        out.append(bytes.data() + plain, i - plain);
+        plain = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
-            out += char(c);
-        } else if (c >= 0x20 && c < 0x7F) {
             out += char(c);
         } else {
             out += "\\x";
@@ -99,6 +103,7 @@ void AppendQuoted(std::string& out, std::string_view bytes)
             out += kHex[c & 0xF];
         }
     }
+    out.append(bytes.data() + plain, bytes.size() - plain);
     out += '"';
 }
 
