@@ -51,17 +51,23 @@ Files& Paths()
 }
 
 // Seconds and peak resident memory (bytes) of each measured run.
-std::map<std::string, std::vector<double>> gSeconds;
+std::map<std::string, std::vector<double>> gSeconds, gCpuSeconds;
 std::map<std::string, std::vector<long>> gPeak;
 
 struct ChildResult {
     double seconds = 0;
+    double cpuSeconds = 0; // user + system
     long peakBytes = 0;
     int status = -1;
 };
 
+// Runs args through "--measure" (see main): the peak memory a child
+// reports would otherwise include this process's own peak, since the child
+// shares its memory until it execs.
 ChildResult Spawn(std::vector<std::string> args)
 {
+    const std::string report = (Paths().dir / "child-report").string();
+    args.insert(args.begin(), {"/proc/self/exe", "--measure", report});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -77,8 +83,10 @@ ChildResult Spawn(std::vector<std::string> args)
         rusage usage {};
         wait4(pid, &status, 0, &usage);
         r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        r.peakBytes = usage.ru_maxrss * 1024;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(report);
+        long peakKb = 0;
+        in >> r.status >> peakKb >> r.cpuSeconds;
+        r.peakBytes = peakKb * 1024;
     }
     posix_spawn_file_actions_destroy(&actions);
     return r;
@@ -95,8 +103,16 @@ void Command(benchmark::State& state, const std::string& name, std::vector<std::
         }
         state.SetIterationTime(r.seconds);
         gSeconds[name].push_back(r.seconds);
+        gCpuSeconds[name].push_back(r.cpuSeconds);
         gPeak[name].push_back(r.peakBytes);
     }
+}
+
+double CpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void BM_LoadMap(benchmark::State& state)
@@ -106,8 +122,10 @@ void BM_LoadMap(benchmark::State& state)
         int32_t routeFormat = 0;
         Quiet q;
         const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
         const TLoadResult r = LoadMap(Paths().map.string(), d, routeFormat, q);
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        gCpuSeconds["LoadMap"].push_back(CpuSeconds() - cpuStart);
         if (r != TLoadResult::Loaded || Count(d.list3DObjects) != kObjects) {
             state.SkipWithError("load");
             return;
@@ -139,6 +157,7 @@ void Parse(benchmark::State& state, const char* library)
         }
         state.SetIterationTime(r.seconds);
         gSeconds[std::string("parse ") + library].push_back(r.seconds);
+        gCpuSeconds[std::string("parse ") + library].push_back(r.cpuSeconds);
         gPeak[std::string("parse ") + library].push_back(r.peakBytes);
     }
 }
@@ -192,19 +211,21 @@ double Median(std::vector<double> v)
 
 void Summary()
 {
-    const double load = Median(gSeconds["LoadMap"]);
-    std::printf("\nLarge map: %.1f MB. Medians; ratios against LoadMap (%.1f ms):\n", double(Paths().mapSize) / 1e6,
-                load * 1e3);
+    const double load = Median(gSeconds["LoadMap"]), loadCpu = Median(gCpuSeconds["LoadMap"]);
+    std::printf("\nLarge map: %.1f MB. Medians of wall time (and of CPU time, user + system, which other load on\n"
+                "the machine disturbs less); ratios against LoadMap (%.1f ms wall, %.1f ms CPU):\n",
+                double(Paths().mapSize) / 1e6, load * 1e3, loadCpu * 1e3);
     const struct {
         const char* name;
         double goal;
         double floorLoads; // goal is this many loads
     } rows[] = {{"check", 1.5, 1}, {"dump_text", 10, 1}, {"dump_json", 15, 1}, {"build", 15, 1}, {"diff", 3, 2}};
     for (const auto& r : rows) {
-        const double s = Median(gSeconds[r.name]);
-        const double ratio = s / (load * r.floorLoads);
-        std::printf("  %-10s %8.1f ms  %5.2f x %s  (goal <= %.1f)  %s\n", r.name, s * 1e3, ratio,
-                    r.floorLoads == 2 ? "loading both" : "LoadMap", r.goal, ratio <= r.goal ? "met" : "MISSED");
+        const double s = Median(gSeconds[r.name]), cpu = Median(gCpuSeconds[r.name]);
+        const double ratio = s / (load * r.floorLoads), cpuRatio = cpu / (loadCpu * r.floorLoads);
+        std::printf("  %-10s %8.1f ms %5.2f x (CPU %7.1f ms %5.2f x) %s  goal <= %.1f: %s\n", r.name, s * 1e3, ratio,
+                    cpu * 1e3, cpuRatio, r.floorLoads == 2 ? "loading both" : "LoadMap", r.goal,
+                    ratio <= r.goal ? "met" : cpuRatio <= r.goal ? "met in CPU time only" : "MISSED");
     }
     const auto& peaks = gPeak["build"];
     if (!peaks.empty()) {
@@ -216,7 +237,8 @@ void Summary()
     for (const char* lib : {"rapidjson-sax", "nlohmann-dom", "simdjson-ondemand"}) {
         const std::string key = std::string("parse ") + lib;
         const auto& p = gPeak[key];
-        std::printf("  %-18s %8.1f ms  %7.1f MB\n", lib, Median(gSeconds[key]) * 1e3,
+        std::printf("  %-18s %8.1f ms (CPU %7.1f ms)  %7.1f MB\n", lib, Median(gSeconds[key]) * 1e3,
+                    Median(gCpuSeconds[key]) * 1e3,
                     p.empty() ? 0.0 : double(*std::max_element(p.begin(), p.end())) / 1e6);
     }
 }
@@ -253,8 +275,29 @@ void MakeFiles()
 
 } // namespace
 
+// --measure REPORT COMMAND...: runs COMMAND in a fresh child and writes its
+// exit status and peak resident memory (KB) to REPORT.
+int Measure(const char* report, char** command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return 1;
+    const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    std::ofstream(report) << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " " << usage.ru_maxrss << " "
+                          << seconds(usage.ru_utime) + seconds(usage.ru_stime) << "\n";
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 4 && std::strcmp(argv[1], "--measure") == 0)
+        return Measure(argv[2], argv + 3);
     if (argc == 4 && std::strcmp(argv[1], "--parse") == 0)
         return ParseChild(argv[2], argv[3]);
     MakeFiles();

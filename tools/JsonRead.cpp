@@ -18,7 +18,7 @@ enum class Kind { Root, Template, Object, Keysite, Airbase, Sam };
 enum class Type { Int, Float, Name, Array, Format, Version, Variant };
 
 struct Field {
-    const char* key;
+    std::string_view key;
     Type type;
     Kind element = Kind::Root; // for arrays
 };
@@ -118,7 +118,7 @@ public:
         f.field = -1;
         for (int i = 0; i < s.count; ++i)
             if (!(f.seen & (1u << i)))
-                return Fail(std::string("missing field \"") + s.fields[i].key + "\"");
+                return Fail("missing field \"" + std::string(s.fields[i].key) + "\"");
         return Finish(f.kind) && Pop();
     }
     bool StartArray()
@@ -163,7 +163,7 @@ public:
         const std::string_view text(str, length);
         switch (field->type) {
         case Type::Name:
-            return Utf8ToBytes(text, *NameTarget()) || Fail("a name character above U+00FF");
+            return Utf8ToBytes(text, *NameTarget()) || Fail("a name character above U+00FF (or not UTF-8)");
         case Type::Float: {
             float& v = *FloatTarget();
             if (!ParseFloat(text, v) || std::isfinite(v)) // only the non-finite forms are strings
@@ -339,8 +339,9 @@ private:
     TSamPlacement sam_;
 };
 
-constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag
-    | rapidjson::kParseIterativeFlag;
+// Strings are not checked for UTF-8 here: a key that is not valid UTF-8
+// matches no field, and a name is decoded strictly by Utf8ToBytes.
+constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
 
 template <class Stream>
 bool Parse(Stream& stream, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)

@@ -129,7 +129,8 @@ bool Utf8ToBytes(std::string_view utf8, std::string& bytes)
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             bytes += char(c);
-        } else if ((c & 0xE0) == 0xC0 && c <= 0xC3 && i + 1 < utf8.size()) {
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()
+                   && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
             bytes += char(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
         } else {
             return false;

@@ -30,8 +30,8 @@ void AppendQuoted(std::string& out, std::string_view bytes);
 
 // Names in JSON: byte b is the character U+00b, written as UTF-8.
 std::string BytesToUtf8(std::string_view bytes);
-// The inverse; false when a character lies above U+00FF (the input is
-// valid UTF-8 already).
+// The inverse; false when a character lies above U+00FF or the text is not
+// UTF-8.
 bool Utf8ToBytes(std::string_view utf8, std::string& bytes);
 
 bool SameBits(float a, float b);

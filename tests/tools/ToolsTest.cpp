@@ -198,6 +198,8 @@ TEST(JsonForm, RefusesBadInputNamingThePathAndTheFault)
         {"\"x\":10", "\"x\":\"10\"", "$.templates[0].objects[0].x", "expected a number"},
         {"\"x\":10", "\"x\":null", "$.templates[0].objects[0].x", "expected a number"},
         {"\"name\":\"T1\"", "\"name\":\"T\\u0100\"", "$.templates[0].objects[0].name", "above U+00FF"},
+        {"\"name\":\"T1\"", "\"name\":\"T\xc3(\"", "$.templates[0].objects[0].name", "not UTF-8"},
+        {"\"name\":\"T1\"", "\"name\":\"T\x80\"", "$.templates[0].objects[0].name", "not UTF-8"},
         {"\"objectCount\":1", "\"objectCount\":2", "$.templates[0]", "disagrees with the 1 objects given"},
         {"\"objectCount\":1", "\"objectCount\":-1", "$.templates[0]", "disagrees"},
         {"\"variant\":\"miro\"", "\"variant\":\"MIRO\"", "$.variant", "expected \"tava\" or \"miro\""},
