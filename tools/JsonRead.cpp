@@ -220,7 +220,7 @@ private:
     {
         const Field* f = Current();
         if (!f)
-            Fail(depth_ == 0 ? "expected an object" : "expected an object");
+            Fail("expected an object");
         return f;
     }
     static std::string WrongType(const Field* f)

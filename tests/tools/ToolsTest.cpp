@@ -155,6 +155,10 @@ TEST(TextDump, WritesEveryFieldOnOneLinePerRecord)
     };
     EXPECT_EQ(line(Text(TavaExample()), 0), "tessera-map text 1 variant=tava");
     EXPECT_EQ(line(Text(TavaExample()), 1), "template 0 objects=1 type=3 app=1 app-name=\"AB\" base=0");
+    // a name longer than the writer's buffer
+    const std::string longName = std::string(300000, 'n') + "\x01";
+    EXPECT_EQ(line(Text(OneTemplate(1, longName)), 1),
+              "template 0 objects=0 type=7 app=1 app-name=\"" + std::string(300000, 'n') + "\\x01\" base=0");
     EXPECT_EQ(line(Text(OneTemplate(1, std::string("a\"\\\x01\x7f\xff", 6))), 1),
               "template 0 objects=0 type=7 app=1 app-name=\"a\\\"\\\\\\x01\\x7f\\xff\" base=0");
 }
