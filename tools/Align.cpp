@@ -41,11 +41,11 @@ std::vector<THunk> Align(size_t n, size_t m, const std::function<bool(size_t, si
         return N + M == 0 ? std::vector<THunk>{} : std::vector<THunk>{whole};
 
     // v[k] is the furthest x reached on diagonal k = x - y; trace[d] keeps
-    // v[-d..d] after step d for the way back.
+    // v[-d..d] after step d for the way back (32 bits hold any list index).
     const int64_t maxD = std::min<int64_t>(N + M, int64_t(maxEdits));
     std::vector<int64_t> v(size_t(2 * maxD + 3), 0);
     const auto V = [&](int64_t k) -> int64_t& { return v[size_t(k + maxD + 1)]; };
-    std::vector<std::vector<int64_t>> trace;
+    std::vector<std::vector<int32_t>> trace;
     int64_t found = -1;
     for (int64_t d = 0; d <= maxD && found < 0; ++d) {
         for (int64_t k = -d; k <= d; k += 2) {
@@ -66,8 +66,8 @@ std::vector<THunk> Align(size_t n, size_t m, const std::function<bool(size_t, si
     std::vector<char> path;
     int64_t x = N, y = M;
     for (int64_t d = found; d > 0; --d) {
-        const std::vector<int64_t>& prev = trace[size_t(d - 1)];
-        const auto P = [&](int64_t k) { return prev[size_t(k + d - 1)]; };
+        const std::vector<int32_t>& prev = trace[size_t(d - 1)];
+        const auto P = [&](int64_t k) { return int64_t(prev[size_t(k + d - 1)]); };
         const int64_t k = x - y;
         const bool down = k == -d || (k != d && P(k - 1) < P(k + 1));
         const int64_t prevK = down ? k + 1 : k - 1;

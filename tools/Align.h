@@ -16,8 +16,8 @@ struct THunk {
 
 // Past this many removed plus added records (after the common head and
 // tail), the rest is shown as one replaced block: the search costs time and
-// memory that grow with the square of the edits.
-inline constexpr size_t kMaxEdits = 4096;
+// memory that grow with the square of the edits (16 MB at this limit).
+inline constexpr size_t kMaxEdits = 2048;
 
 // same(i, j): whether a[i] equals b[j].
 std::vector<THunk> Align(size_t n, size_t m, const std::function<bool(size_t, size_t)>& same,
