@@ -148,7 +148,6 @@ TEST(TesseraMap, DiffExitStatusLikeDiff)
     TempDir dir;
     WriteFileBytes(dir / "a.BIN", SamsOnly({{1, 2}, {3, 4}, {5, 6}}));
     WriteFileBytes(dir / "b.BIN", SamsOnly({{1, 2}, {3, 4.5f}, {5, 6}}));
-    WriteFileBytes(dir / "a-trailing.BIN", MapBytes().raw({0}).bytes); // replaced below
     Bytes trailing = SamsOnly({{1, 2}, {3, 4}, {5, 6}});
     trailing.push_back('!');
     WriteFileBytes(dir / "a-trailing.BIN", trailing);
