@@ -4,6 +4,7 @@
 // write the same bytes again.
 
 #include "document/MapFile.h"
+#include "tools/SelfCheck.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -104,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TLoadResult result = LoadMap(s.input, doc, routeFormat, events);
     Check(result == TLoadResult::Loaded || result == TLoadResult::UnexpectedEOF, "load result");
     Check(RunInvariantHolds(doc), "run invariant after load");
+    Check(tools::SelfCheck({reinterpret_cast<const char*>(data), size}, result, doc, routeFormat, s.dir).empty(),
+          "tessera-map check walk, and build of dump --json equals the save");
 
     for (int32_t variant : {0, 1}) {
         const std::string& out = s.out;

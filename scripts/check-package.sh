@@ -26,8 +26,8 @@ fi
 
 # Every program of the project is in the package; the package holds no other.
 programs=$(grep '^bin/' "$work/package" | tr '\n' ' ')
-[ "$programs" = "bin/tessera-editor " ] || {
-  echo "the package installs the programs '$programs', expected 'bin/tessera-editor '" >&2
+[ "$programs" = "bin/tessera-editor bin/tessera-map " ] || {
+  echo "the package installs the programs '$programs', expected 'bin/tessera-editor bin/tessera-map '" >&2
   exit 1
 }
 echo "package: lintian, appstreamcli and desktop-file-validate found nothing; $(wc -l <"$work/package") files match cmake --install"

@@ -4,12 +4,13 @@
 #                   AddressSanitizer (with LeakSanitizer) and
 #                   UndefinedBehaviorSanitizer and runs them again
 #   LEAKCHECK=1     the same as SANITIZE=1
-#   FUZZ_SECONDS=N  runs the map fuzzer for N seconds (default 60; 0 skips it)
+#   FUZZ_SECONDS=N  runs the map fuzzer and the JSON fuzzer of tessera-map
+#                   build for N seconds each (default 60; 0 skips them)
 #   PACKAGE=0       skips building the .deb and judging it with lintian,
 #                   appstreamcli and desktop-file-validate
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh clang libclang-rt-14-dev
+bash scripts/setup.sh clang libclang-rt-14-dev git
 jobs=$(nproc)
 
 # Every option is set, so whatever configured `build` before (the run command
@@ -30,7 +31,12 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   # Crashes it ever found stay in fuzz/regressions and are replayed first.
   ./build-fuzz/fuzz/tessera_map_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
     -artifact_prefix="$work/" "$work/corpus" "$work/seeds" fuzz/regressions 2>&1 | tail -6
-  echo "fuzz: ran ${fuzz_seconds} s without a finding"
+  echo "fuzz: map fuzzer ran ${fuzz_seconds} s without a finding"
+  ./build-fuzz/fuzz/tessera_json_seeds "$work/seeds" "$work/json-seeds"
+  mkdir -p "$work/json-corpus"
+  ./build-fuzz/fuzz/tessera_json_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    -rss_limit_mb=1024 -artifact_prefix="$work/json-" "$work/json-corpus" "$work/json-seeds" 2>&1 | tail -6
+  echo "fuzz: JSON fuzzer ran ${fuzz_seconds} s without a finding"
 fi
 
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"

@@ -21,7 +21,7 @@
 #include "platform/qt/Prompts.h"
 #include "support/MapBytes.h"
 #include "support/Recorder.h"
-#include "ui/main/Lines.h"
+#include "ui/common/Lines.h"
 #include "ui/main/TfrmMain.h"
 
 #include <QApplication>

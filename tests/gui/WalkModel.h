@@ -7,7 +7,7 @@
 
 #include "document/MapDocument.h"
 #include "platform/TextFormat.h"
-#include "ui/main/Lines.h"
+#include "ui/common/Lines.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,312 @@
+// tessera-map's commands on the generated large map, each beside LoadMap of
+// the same file, the peak memory of build, and the JSON libraries that build
+// could have used. Commands run as child processes, as a user runs them
+// (process start-up included); the summary at the end gives the ratios.
+//
+//   tessera_tools_bench [--benchmark_filter=REGEX]
+//   tessera_tools_bench --parse LIBRARY FILE.json   (one child measurement)
+
+#include "MapGenerator.h"
+#include "document/MapFile.h"
+#include "tools/JsonForm.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bench;
+using Clock = std::chrono::steady_clock;
+
+class Quiet : public TMapFileEvents {
+public:
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+};
+
+struct Files {
+    fs::path dir, map, edited, json;
+    uintmax_t mapSize = 0;
+};
+
+Files& Paths()
+{
+    static Files f;
+    return f;
+}
+
+// Seconds and peak resident memory (bytes) of each measured run.
+std::map<std::string, std::vector<double>> gSeconds, gCpuSeconds;
+std::map<std::string, std::vector<long>> gPeak;
+
+struct ChildResult {
+    double seconds = 0;
+    double cpuSeconds = 0; // user + system
+    long peakBytes = 0;
+    int status = -1;
+};
+
+// Runs args through "--measure" (see main): the peak memory a child
+// reports would otherwise include this process's own peak, since the child
+// shares its memory until it execs.
+ChildResult Spawn(std::vector<std::string> args)
+{
+    const std::string report = (Paths().dir / "child-report").string();
+    args.insert(args.begin(), {"/proc/self/exe", "--measure", report});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ChildResult r;
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::ifstream in(report);
+        long peakKb = 0;
+        in >> r.status >> peakKb >> r.cpuSeconds;
+        r.peakBytes = peakKb * 1024;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return r;
+}
+
+void Command(benchmark::State& state, const std::string& name, std::vector<std::string> args, int expectedStatus)
+{
+    args.insert(args.begin(), TESSERA_MAP);
+    for (auto _ : state) {
+        const ChildResult r = Spawn(args);
+        if (r.status != expectedStatus) {
+            state.SkipWithError(("exit status " + std::to_string(r.status)).c_str());
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        gSeconds[name].push_back(r.seconds);
+        gCpuSeconds[name].push_back(r.cpuSeconds);
+        gPeak[name].push_back(r.peakBytes);
+    }
+}
+
+double CpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void BM_LoadMap(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TMapLists d;
+        int32_t routeFormat = 0;
+        Quiet q;
+        const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
+        const TLoadResult r = LoadMap(Paths().map.string(), d, routeFormat, q);
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        gCpuSeconds["LoadMap"].push_back(CpuSeconds() - cpuStart);
+        if (r != TLoadResult::Loaded || Count(d.list3DObjects) != kObjects) {
+            state.SkipWithError("load");
+            return;
+        }
+        state.SetIterationTime(s);
+        gSeconds["LoadMap"].push_back(s);
+    }
+}
+BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+#define TOOL_BENCH(NAME, STATUS, ...)                                                                                  \
+    void BM_##NAME(benchmark::State& state) { Command(state, #NAME, {__VA_ARGS__}, STATUS); }                        \
+    BENCHMARK(BM_##NAME)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)
+
+TOOL_BENCH(check, 0, "check", "--quiet", Paths().map.string());
+TOOL_BENCH(dump_text, 0, "dump", "--text", Paths().map.string(), "-o", (Paths().dir / "large.txt").string());
+TOOL_BENCH(dump_json, 0, "dump", "--json", Paths().map.string(), "-o", Paths().json.string());
+TOOL_BENCH(build, 0, "build", Paths().json.string(), "-o", (Paths().dir / "rebuilt.BIN").string());
+TOOL_BENCH(diff, 1, "diff", Paths().map.string(), Paths().edited.string());
+
+// The JSON libraries, each reading the large map's JSON in a fresh process.
+void Parse(benchmark::State& state, const char* library)
+{
+    for (auto _ : state) {
+        const ChildResult r = Spawn({"/proc/self/exe", "--parse", library, Paths().json.string()});
+        if (r.status != 0) {
+            state.SkipWithError(library);
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        gSeconds[std::string("parse ") + library].push_back(r.seconds);
+        gCpuSeconds[std::string("parse ") + library].push_back(r.cpuSeconds);
+        gPeak[std::string("parse ") + library].push_back(r.peakBytes);
+    }
+}
+void BM_ParseRapidJsonSax(benchmark::State& s) { Parse(s, "rapidjson-sax"); }
+void BM_ParseNlohmannDom(benchmark::State& s) { Parse(s, "nlohmann-dom"); }
+void BM_ParseSimdjsonOnDemand(benchmark::State& s) { Parse(s, "simdjson-ondemand"); }
+BENCHMARK(BM_ParseRapidJsonSax)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ParseNlohmannDom)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ParseSimdjsonOnDemand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Child side of Parse: reads the file and touches every value.
+int ParseChild(const std::string& library, const std::string& file)
+{
+    if (library == "rapidjson-sax") {
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        TMapLists d;
+        int32_t routeFormat = 0;
+        tools::TJsonError error;
+        const bool ok = in && tools::ReadJson(in, d, routeFormat, error);
+        return ok && Count(d.list3DObjects) == kObjects ? 0 : 1;
+    }
+    if (library == "nlohmann-dom") {
+        std::ifstream in(file);
+        const nlohmann::json j = nlohmann::json::parse(in);
+        size_t objects = 0;
+        for (const auto& t : j["templates"])
+            objects += t["objects"].size();
+        return objects == size_t(kObjects) ? 0 : 1;
+    }
+    if (library == "simdjson-ondemand") {
+        simdjson::ondemand::parser parser;
+        const simdjson::padded_string text = simdjson::padded_string::load(file);
+        simdjson::ondemand::document doc = parser.iterate(text);
+        size_t objects = 0;
+        for (auto t : doc["templates"].get_array())
+            for (auto o : t["objects"].get_array()) {
+                // numbers as text, as build reads them, so none is rounded twice
+                std::string_view x = o["x"].raw_json_token();
+                objects += !x.empty();
+            }
+        return objects == size_t(kObjects) ? 0 : 1;
+    }
+    return 2;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Summary()
+{
+    const double load = Median(gSeconds["LoadMap"]), loadCpu = Median(gCpuSeconds["LoadMap"]);
+    std::printf("\nLarge map: %.1f MB. Medians of wall time (and of CPU time, user + system, which other load on\n"
+                "the machine disturbs less); ratios against LoadMap (%.1f ms wall, %.1f ms CPU):\n",
+                double(Paths().mapSize) / 1e6, load * 1e3, loadCpu * 1e3);
+    const struct {
+        const char* name;
+        double goal;
+        double floorLoads; // goal is this many loads
+    } rows[] = {{"check", 1.5, 1}, {"dump_text", 10, 1}, {"dump_json", 15, 1}, {"build", 15, 1}, {"diff", 3, 2}};
+    for (const auto& r : rows) {
+        const double s = Median(gSeconds[r.name]), cpu = Median(gCpuSeconds[r.name]);
+        const double ratio = s / (load * r.floorLoads), cpuRatio = cpu / (loadCpu * r.floorLoads);
+        std::printf("  %-10s %8.1f ms %5.2f x (CPU %7.1f ms %5.2f x) %s  goal <= %.1f: %s\n", r.name, s * 1e3, ratio,
+                    cpu * 1e3, cpuRatio, r.floorLoads == 2 ? "loading both" : "LoadMap", r.goal,
+                    ratio <= r.goal ? "met" : cpuRatio <= r.goal ? "met in CPU time only" : "MISSED");
+    }
+    const auto& peaks = gPeak["build"];
+    if (!peaks.empty()) {
+        const double peak = double(*std::max_element(peaks.begin(), peaks.end()));
+        std::printf("  build peak memory %.1f MB = %.2f x the .BIN written (goal <= 8)  %s\n", peak / 1e6,
+                    peak / double(Paths().mapSize), peak / double(Paths().mapSize) <= 8 ? "met" : "MISSED");
+    }
+    std::printf("JSON libraries reading the %.1f MB JSON (time, peak memory):\n", double(fs::file_size(Paths().json)) / 1e6);
+    for (const char* lib : {"rapidjson-sax", "nlohmann-dom", "simdjson-ondemand"}) {
+        const std::string key = std::string("parse ") + lib;
+        const auto& p = gPeak[key];
+        std::printf("  %-18s %8.1f ms (CPU %7.1f ms)  %7.1f MB\n", lib, Median(gSeconds[key]) * 1e3,
+                    Median(gCpuSeconds[key]) * 1e3,
+                    p.empty() ? 0.0 : double(*std::max_element(p.begin(), p.end())) / 1e6);
+    }
+}
+
+// The large map, and a copy with 10 edits spread over its sections.
+void MakeFiles()
+{
+    Files& f = Paths();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessera-tools-bench-XXXXXX";
+    f.dir = mkdtemp(tmpl.data());
+    f.map = f.dir / "large.BIN";
+    f.edited = f.dir / "edited.BIN";
+    f.json = f.dir / "large.json";
+    TMapLists d = LargeMap();
+    Quiet q;
+    SaveMap(f.map.string(), d, 1, q);
+    f.mapSize = fs::file_size(f.map);
+    d.listTemplates[500].Type += 1;
+    d.list3DObjects[250000].X += 1;
+    d.list3DObjects[750000].Name = "renamed";
+    d.listKeysites.erase(d.listKeysites.begin() + 50000);
+    d.listKeysites.push_back({0, 1, 2});
+    d.listKeysites[10].Z = 0;
+    d.listAirbases.erase(d.listAirbases.begin() + 7);
+    d.listSAMs[99].X = 5;
+    d.listSAMs.erase(d.listSAMs.begin() + 60000);
+    d.listSAMs.insert(d.listSAMs.begin() + 30000, TSamPlacement{3, 4});
+    SaveMap(f.edited.string(), d, 1, q);
+    const ChildResult r = Spawn({TESSERA_MAP, "dump", "--json", f.map.string(), "-o", f.json.string()});
+    if (r.status != 0)
+        std::fprintf(stderr, "dump --json failed\n");
+}
+
+} // namespace
+
+// --measure REPORT COMMAND...: runs COMMAND in a fresh child and writes its
+// exit status and peak resident memory (KB) to REPORT.
+int Measure(const char* report, char** command)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return 1;
+    const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    std::ofstream(report) << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " " << usage.ru_maxrss << " "
+                          << seconds(usage.ru_utime) + seconds(usage.ru_stime) << "\n";
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], "--measure") == 0)
+        return Measure(argv[2], argv + 3);
+    if (argc == 4 && std::strcmp(argv[1], "--parse") == 0)
+        return ParseChild(argv[2], argv[3]);
+    MakeFiles();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Summary();
+    std::error_code ec;
+    fs::remove_all(Paths().dir, ec);
+    return 0;
+}

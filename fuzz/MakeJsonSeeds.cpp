@@ -1,0 +1,32 @@
+// Writes the JSON fuzzer's seeds: dump --json of every map seed.
+//   tessera_json_seeds MAP_SEED_DIR JSON_SEED_DIR
+
+#include "document/MapFile.h"
+#include "tools/JsonForm.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+class Quiet : public TMapFileEvents {
+public:
+    void ShowMessage(const std::string&) override {}
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    const std::filesystem::path out = argv[2];
+    std::filesystem::create_directories(out);
+    for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
+        TMapLists doc;
+        int32_t routeFormat = 1;
+        Quiet events;
+        if (LoadMap(entry.path().string(), doc, routeFormat, events) != TLoadResult::Loaded)
+            continue;
+        std::ofstream(out / (entry.path().filename().string() + ".json")) << tools::JsonText(doc, routeFormat);
+    }
+    return 0;
+}

@@ -1,0 +1,204 @@
+// Runs the built tessera-map as a user (or git) would: exit statuses, what
+// it prints, and what it leaves on disk.
+
+#include "Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+// Runs a shell command line; stderr goes to the test's log.
+Result Shell(const std::string& command)
+{
+    Result r{-1, {}};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    const int w = pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+    return r;
+}
+
+Result Tool(const std::string& args) { return Shell(std::string(TESSERA_MAP) + " " + args); }
+
+std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+Bytes FixtureBytes(const std::string& name)
+{
+    for (const Fixture& f : Fixtures())
+        if (f.name == name)
+            return f.bytes;
+    ADD_FAILURE() << "no fixture " << name;
+    return {};
+}
+
+TEST(TesseraMap, CheckExitStatusAndReport)
+{
+    TempDir dir;
+    for (const Fixture& f : Fixtures())
+        WriteFileBytes(dir / f.name, f.bytes);
+    const struct {
+        std::string files;
+        int status;
+        std::string firstLine;
+    } cases[] = {
+        {"miro-example", 0, "miro-example: sound (MIRO: 1 template, 1 3D object, 1 keysite, 1 airbase, 1 SAM)"},
+        {"zeros tava-example", 0, "zeros: sound (TAVA: 0 templates, 0 3D objects, 0 keysites, 0 airbases, 0 SAMs)"},
+        {"flag-5", 1, "flag-5: warning at byte 12: template 0, approximation flag 5"},
+        {"zeros trailing-bytes", 1, "zeros: sound"},
+        {"short-in-object flag-5", 2, "short-in-object: damaged at byte 47: template 0, object 0, name length"},
+        {"missing", 2, "missing: cannot read: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string args;
+        for (size_t from = 0, to; from < c.files.size(); from = to + 1) {
+            to = c.files.find(' ', from);
+            to = to == std::string::npos ? c.files.size() : to;
+            args += " " + c.files.substr(from, to - from);
+        }
+        const Result r = Shell("cd " + Q(dir.path) + " && " + TESSERA_MAP + " check" + args);
+        EXPECT_EQ(r.status, c.status) << c.files << "\n" << r.out;
+        EXPECT_EQ(r.out.substr(0, c.firstLine.size()), c.firstLine) << r.out;
+        const Result quiet = Shell("cd " + Q(dir.path) + " && " + TESSERA_MAP + " check --quiet" + args);
+        EXPECT_EQ(quiet.status, c.status);
+        EXPECT_EQ(quiet.out, "");
+    }
+    const Result damaged = Tool("check " + Q(dir / "short-in-object"));
+    EXPECT_NE(damaged.out.find("the editor shows \"Unexpected EOF\" and keeps MIRO: 0 templates"), std::string::npos)
+        << damaged.out;
+}
+
+TEST(TesseraMap, DumpBuildAndConvertGoThroughFiles)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "m.BIN", MiroExample());
+    WriteFileBytes(dir / "t.BIN", TavaExample());
+
+    EXPECT_EQ(Tool("dump --json " + Q(dir / "m.BIN") + " -o " + Q(dir / "m.json")).status, 0);
+    EXPECT_EQ(Tool("build " + Q(dir / "m.json") + " -o " + Q(dir / "rebuilt.BIN")).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "rebuilt.BIN"), MiroExample());
+    EXPECT_EQ(Tool("build " + Q(dir / "m.json") + " -o " + Q(dir / "as-tava.BIN") + " --variant tava").status, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "as-tava.BIN"), TavaExample());
+    EXPECT_EQ(Shell("cat " + Q(dir / "m.json") + " | " + TESSERA_MAP + " build - -o " + Q(dir / "stdin.BIN")).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "stdin.BIN"), MiroExample());
+
+    EXPECT_EQ(Tool("convert " + Q(dir / "m.BIN") + " -o " + Q(dir / "c.BIN") + " --to tava").status, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "c.BIN"), TavaExample());
+    EXPECT_EQ(Tool("convert " + Q(dir / "c.BIN") + " -o " + Q(dir / "c.BIN") + " --to miro").status, 0);
+    Bytes miroWithoutRoute = MiroExample(); // a TAVA document holds route flag 0
+    miroWithoutRoute.erase(miroWithoutRoute.begin() + 26, miroWithoutRoute.begin() + 35);
+    miroWithoutRoute.insert(miroWithoutRoute.begin() + 26, {0, 0, 0, 0});
+    EXPECT_EQ(ReadFileBytes(dir / "c.BIN"), miroWithoutRoute);
+
+    const Result text = Tool("dump " + Q(dir / "t.BIN"));
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out.substr(0, 32), "tessera-map text 1 variant=tava\n");
+    EXPECT_EQ(Tool("dump --text " + Q(dir / "t.BIN")).out, text.out);
+}
+
+TEST(TesseraMap, FailuresWriteNothingAndExitWithTwo)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "keep.BIN", TavaExample());
+    WriteFileBytes(dir / "short.BIN", FixtureBytes("short-in-object"));
+    WriteFileBytes(dir / "bad.json", {'{', '}'});
+    WriteFileBytes(dir / "wide.json", MapBytes().raw({'['}).bytes);
+    const struct {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"build " + Q(dir / "bad.json") + " -o " + Q(dir / "keep.BIN"), 2},
+        {"build " + Q(dir / "wide.json") + " -o " + Q(dir / "keep.BIN"), 2},
+        {"build " + Q(dir / "none.json") + " -o " + Q(dir / "keep.BIN"), 2},
+        {"convert " + Q(dir / "short.BIN") + " -o " + Q(dir / "keep.BIN") + " --to miro", 2},
+        {"convert " + Q(dir / "none.BIN") + " -o " + Q(dir / "keep.BIN") + " --to miro", 2},
+        {"convert " + Q(dir / "keep.BIN") + " -o " + Q(dir / "keep.BIN") + " --to other", 2},
+        {"dump " + Q(dir / "none.BIN"), 2},
+        {"dump --json --text " + Q(dir / "keep.BIN"), 2},
+        {"frobnicate", 2},
+        {"", 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Tool(c.args + " 2>/dev/null").status, c.status) << c.args;
+        EXPECT_EQ(ReadFileBytes(dir / "keep.BIN"), TavaExample()) << c.args;
+    }
+    const Result r = Shell(std::string(TESSERA_MAP) + " build " + Q(dir / "bad.json") + " -o " + Q(dir / "x.BIN") + " 2>&1");
+    EXPECT_EQ(r.out, "tessera-map: " + (dir / "bad.json").string() + ": $: missing field \"format\"\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.BIN"));
+    // A damaged file is still dumped as far as the editor keeps it.
+    const Result partial = Tool("dump " + Q(dir / "short.BIN") + " 2>/dev/null");
+    EXPECT_EQ(partial.status, 0);
+    EXPECT_EQ(partial.out, "tessera-map text 1 variant=tava\n");
+}
+
+TEST(TesseraMap, DiffExitStatusLikeDiff)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "a.BIN", SamsOnly({{1, 2}, {3, 4}, {5, 6}}));
+    WriteFileBytes(dir / "b.BIN", SamsOnly({{1, 2}, {3, 4.5f}, {5, 6}}));
+    Bytes trailing = SamsOnly({{1, 2}, {3, 4}, {5, 6}});
+    trailing.push_back('!');
+    WriteFileBytes(dir / "a-trailing.BIN", trailing);
+
+    const Result same = Tool("diff " + Q(dir / "a.BIN") + " " + Q(dir / "a-trailing.BIN"));
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, "");
+    const Result changed = Tool("diff " + Q(dir / "a.BIN") + " " + Q(dir / "b.BIN"));
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_EQ(changed.out, "~ sam 1: z 4 -> 4.5\n");
+    const Result json = Tool("diff --json " + Q(dir / "a.BIN") + " " + Q(dir / "b.BIN"));
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.out.find("\"fields\":{\"z\":{\"old\":\"4\",\"new\":\"4.5\"}}"), std::string::npos) << json.out;
+    EXPECT_EQ(Tool("diff " + Q(dir / "a.BIN") + " " + Q(dir / "none.BIN") + " 2>/dev/null").status, 2);
+}
+
+TEST(TesseraMap, HelpForTheProgramAndEachCommand)
+{
+    for (const char* args : {"--help", "check --help", "dump --help", "build --help", "convert --help", "diff --help"}) {
+        const Result r = Tool(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.out.find("Usage: "), std::string::npos) << args << "\n" << r.out;
+    }
+    EXPECT_NE(Tool("--help").out.find("diff"), std::string::npos);
+    EXPECT_NE(Tool("diff --help").out.find("Exit status: 0 same, 1 different, 2 trouble"), std::string::npos);
+}
+
+// git diff shows a changed SAM as one removed and one added record line.
+TEST(TesseraMap, GitShowsMapChangesAsRecordLines)
+{
+    TempDir dir;
+    const std::string git = "cd " + Q(dir.path) + " && git -c user.name=t -c user.email=t@example.invalid ";
+    ASSERT_EQ(Shell(git + "init -q . && echo '*.BIN diff=tessera' > .gitattributes && git config diff.tessera.textconv '"
+                    + TESSERA_MAP + " dump --text'")
+                  .status,
+              0);
+    WriteFileBytes(dir / "map.BIN", SamsOnly({{1, 2}, {3, 4}, {5, 6}}));
+    ASSERT_EQ(Shell(git + "add -A && " + git + "commit -qm one").status, 0);
+    WriteFileBytes(dir / "map.BIN", SamsOnly({{1, 2}, {3, -4}, {5, 6}}));
+    const Result d = Shell(git + "diff -U0 --no-color map.BIN");
+    ASSERT_EQ(d.status, 0) << d.out;
+    std::vector<std::string> changes;
+    for (size_t from = 0, to; from < d.out.size(); from = to + 1) {
+        to = d.out.find('\n', from);
+        const std::string line = d.out.substr(from, to - from);
+        if ((line[0] == '-' || line[0] == '+') && !line.starts_with("---") && !line.starts_with("+++"))
+            changes.push_back(line);
+    }
+    EXPECT_EQ(changes, (std::vector<std::string>{"-sam 1 x=3 z=4", "+sam 1 x=3 z=-4"})) << d.out;
+    ASSERT_EQ(Shell(git + "commit -qam two").status, 0);
+    EXPECT_NE(Shell(git + "log -p --no-color").out.find("+sam 1 x=3 z=-4"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#include "tools/JsonForm.h"
+#include "tools/Values.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace tools {
+
+namespace {
+
+enum class Kind { Root, Template, Object, Keysite, Airbase, Sam };
+enum class Type { Int, Float, Name, Array, Format, Version, Variant };
+
+struct Field {
+    std::string_view key;
+    Type type;
+    Kind element = Kind::Root; // for arrays
+};
+
+struct Shape {
+    const Field* fields;
+    int count;
+};
+
+constexpr Field kRootFields[] = {{"format", Type::Format},
+                                 {"version", Type::Version},
+                                 {"variant", Type::Variant},
+                                 {"templates", Type::Array, Kind::Template},
+                                 {"keysites", Type::Array, Kind::Keysite},
+                                 {"airbases", Type::Array, Kind::Airbase},
+                                 {"sams", Type::Array, Kind::Sam}};
+constexpr Field kTemplateFields[] = {{"objectCount", Type::Int}, {"type", Type::Int},
+                                     {"appFlag", Type::Int},     {"appName", Type::Name},
+                                     {"baseFlag", Type::Int},    {"baseName", Type::Name},
+                                     {"routeFlag", Type::Int},   {"routeName", Type::Name},
+                                     {"objects", Type::Array, Kind::Object}};
+constexpr Field kObjectFields[] = {{"x", Type::Float}, {"z", Type::Float}, {"heading", Type::Float}, {"name", Type::Name}};
+constexpr Field kKeysiteFields[] = {{"template", Type::Int}, {"x", Type::Float}, {"z", Type::Float}};
+constexpr Field kAirbaseFields[] = {{"x", Type::Float}, {"z", Type::Float}, {"name", Type::Name}};
+constexpr Field kSamFields[] = {{"x", Type::Float}, {"z", Type::Float}};
+
+template <size_t N>
+constexpr Shape ShapeOf(const Field (&f)[N])
+{
+    return {f, int(N)};
+}
+
+Shape ShapeOf(Kind k)
+{
+    switch (k) {
+    case Kind::Root: return ShapeOf(kRootFields);
+    case Kind::Template: return ShapeOf(kTemplateFields);
+    case Kind::Object: return ShapeOf(kObjectFields);
+    case Kind::Keysite: return ShapeOf(kKeysiteFields);
+    case Kind::Airbase: return ShapeOf(kAirbaseFields);
+    case Kind::Sam: return ShapeOf(kSamFields);
+    }
+    return {nullptr, 0};
+}
+
+// One level of nesting: a record (object) or an array of records.
+struct Frame {
+    Kind kind;
+    bool isArray;
+    int field = -1;     // record: the field whose value comes next
+    uint32_t seen = 0;  // record: fields given so far
+    int64_t items = 0;  // array: records so far
+};
+
+class Handler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Handler> {
+public:
+    Handler(TMapLists& doc, int32_t& routeFormat) : doc_(doc), routeFormat_(routeFormat) {}
+
+    TJsonError error;
+    bool failed = false;
+
+    bool StartObject()
+    {
+        if (depth_ == 0)
+            return Push({Kind::Root, false});
+        Frame& f = Top();
+        if (!f.isArray)
+            return Fail(WrongType(Current()));
+        if (f.kind == Kind::Template) {
+            tmpl_ = TPopTemplate();
+            tmpl_.FirstObject = Count(doc_.list3DObjects);
+            objectsGiven_ = 0;
+        }
+        return Push({f.kind, false});
+    }
+    bool Key(const char* str, rapidjson::SizeType length, bool)
+    {
+        Frame& f = Top();
+        const Shape s = ShapeOf(f.kind);
+        const std::string_view key(str, length);
+        for (int i = 0; i < s.count; ++i)
+            if (key == s.fields[i].key) {
+                f.field = i;
+                if (f.seen & (1u << i))
+                    return Fail("duplicate field");
+                f.seen |= 1u << i;
+                return true;
+            }
+        f.field = -1;
+        unknownKey_ = std::string(key);
+        return Fail("unknown field");
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        Frame& f = Top();
+        const Shape s = ShapeOf(f.kind);
+        f.field = -1;
+        for (int i = 0; i < s.count; ++i)
+            if (!(f.seen & (1u << i)))
+                return Fail("missing field \"" + std::string(s.fields[i].key) + "\"");
+        return Finish(f.kind) && Pop();
+    }
+    bool StartArray()
+    {
+        if (depth_ == 0 || Top().isArray || Current() == nullptr || Current()->type != Type::Array)
+            return Fail(depth_ == 0 ? "expected an object" : WrongType(Current()));
+        return Push({Current()->element, true});
+    }
+    bool EndArray(rapidjson::SizeType) { return Pop(); }
+
+    bool RawNumber(const char* str, rapidjson::SizeType length, bool)
+    {
+        const Field* field = Value();
+        if (!field)
+            return false;
+        const std::string_view text(str, length);
+        switch (field->type) {
+        case Type::Int:
+        case Type::Version: {
+            int32_t v = 0;
+            if (!ParseInt(text, v))
+                return Fail(text.find_first_of(".eE") != std::string_view::npos ? "expected an integer"
+                                                                                : "number outside int32");
+            if (field->type == Type::Version)
+                return v == kJsonVersion || Fail("unsupported version " + std::string(text));
+            *IntTarget() = v;
+            return true;
+        }
+        case Type::Float: {
+            if (!ParseFloat(text, *FloatTarget()))
+                return Fail("number outside float32");
+            return true;
+        }
+        default: return Fail(WrongType(field));
+        }
+    }
+    bool String(const char* str, rapidjson::SizeType length, bool)
+    {
+        const Field* field = Value();
+        if (!field)
+            return false;
+        const std::string_view text(str, length);
+        switch (field->type) {
+        case Type::Name:
+            return Utf8ToBytes(text, *NameTarget()) || Fail("a name character above U+00FF (or not UTF-8)");
+        case Type::Float: {
+            float& v = *FloatTarget();
+            if (!ParseFloat(text, v) || std::isfinite(v)) // only the non-finite forms are strings
+                return Fail(WrongType(field));
+            return true;
+        }
+        case Type::Format:
+            return text == kJsonFormat || Fail(std::string("not a \"") + kJsonFormat + "\" document");
+        case Type::Variant:
+            if (text != "tava" && text != "miro")
+                return Fail("expected \"tava\" or \"miro\"");
+            routeFormat_ = text == "miro" ? 1 : 0;
+            return true;
+        default: return Fail(WrongType(field));
+        }
+    }
+    bool Null() { return Other(); }
+    bool Bool(bool) { return Other(); }
+    bool Int(int) { return Other(); }
+    bool Uint(unsigned) { return Other(); }
+    bool Int64(int64_t) { return Other(); }
+    bool Uint64(uint64_t) { return Other(); }
+    bool Double(double) { return Other(); }
+
+    std::string Path() const
+    {
+        std::string p = "$";
+        for (int i = 0; i < depth_; ++i) {
+            const Frame& f = stack_[i];
+            if (f.isArray) {
+                p += "[" + std::to_string(f.items) + "]";
+            } else if (f.field >= 0) {
+                p += ".";
+                p += ShapeOf(f.kind).fields[f.field].key;
+            } else if (!unknownKey_.empty() && i == depth_ - 1) {
+                p += "." + unknownKey_;
+            }
+        }
+        return p;
+    }
+
+private:
+    static constexpr int kMaxDepth = 5; // root, templates, template, objects, object
+
+    Frame& Top() { return stack_[depth_ - 1]; }
+    const Field* Current()
+    {
+        if (depth_ == 0 || Top().isArray || Top().field < 0)
+            return nullptr;
+        return &ShapeOf(Top().kind).fields[Top().field];
+    }
+    // The field a scalar value belongs to, or null after reporting why not.
+    const Field* Value()
+    {
+        const Field* f = Current();
+        if (!f)
+            Fail("expected an object");
+        return f;
+    }
+    static std::string WrongType(const Field* f)
+    {
+        if (!f)
+            return "expected an object";
+        switch (f->type) {
+        case Type::Int: return "expected an integer";
+        case Type::Float: return "expected a number, \"inf\", \"-inf\" or \"nan:0x\" and 8 hex digits";
+        case Type::Name: return "expected a string";
+        case Type::Array: return "expected an array";
+        case Type::Format: return std::string("expected \"") + kJsonFormat + "\"";
+        case Type::Version: return "expected an integer";
+        case Type::Variant: return "expected \"tava\" or \"miro\"";
+        }
+        return "unexpected value";
+    }
+    bool Other() { return Fail(WrongType(Value())); }
+
+    bool Push(Frame f)
+    {
+        if (depth_ == kMaxDepth)
+            return Fail("nested too deeply");
+        stack_[depth_++] = f;
+        return true;
+    }
+    bool Pop()
+    {
+        --depth_;
+        if (depth_ > 0 && Top().isArray)
+            ++Top().items;
+        return true;
+    }
+    bool Fail(std::string fault)
+    {
+        if (!failed) {
+            failed = true;
+            error = {Path(), std::move(fault)};
+        }
+        return false;
+    }
+
+    int32_t* IntTarget()
+    {
+        const std::string_view key = ShapeOf(Top().kind).fields[Top().field].key;
+        if (Top().kind == Kind::Keysite)
+            return &ks_.Template;
+        if (key == "objectCount")
+            return &tmpl_.ObjectCount;
+        if (key == "type")
+            return &tmpl_.Type;
+        if (key == "appFlag")
+            return &tmpl_.HasAppObject;
+        if (key == "baseFlag")
+            return &tmpl_.HasBaseObject;
+        return &tmpl_.HasRouteObject;
+    }
+    float* FloatTarget()
+    {
+        const int i = Top().field;
+        switch (Top().kind) {
+        case Kind::Object: return i == 0 ? &obj_.X : i == 1 ? &obj_.Z : &obj_.Heading;
+        case Kind::Keysite: return i == 1 ? &ks_.X : &ks_.Z;
+        case Kind::Airbase: return i == 0 ? &ab_.X : &ab_.Z;
+        default: return i == 0 ? &sam_.X : &sam_.Z;
+        }
+    }
+    std::string* NameTarget()
+    {
+        const std::string_view key = ShapeOf(Top().kind).fields[Top().field].key;
+        switch (Top().kind) {
+        case Kind::Object: return &obj_.Name;
+        case Kind::Airbase: return &ab_.ObjectName;
+        default: return key == "appName" ? &tmpl_.AppObject : key == "baseName" ? &tmpl_.BaseObject : &tmpl_.RouteObject;
+        }
+    }
+
+    // A record is complete: add it to the document.
+    bool Finish(Kind k)
+    {
+        switch (k) {
+        case Kind::Root: break;
+        case Kind::Template: {
+            const int64_t expected = tmpl_.ObjectCount > 0 ? tmpl_.ObjectCount : 0;
+            if (objectsGiven_ != expected)
+                return Fail("objectCount " + std::to_string(tmpl_.ObjectCount) + " disagrees with the "
+                            + std::to_string(objectsGiven_) + " objects given");
+            doc_.listTemplates.push_back(std::move(tmpl_));
+            break;
+        }
+        case Kind::Object:
+            doc_.list3DObjects.push_back(std::move(obj_));
+            obj_ = T3DObject();
+            ++objectsGiven_;
+            break;
+        case Kind::Keysite: doc_.listKeysites.push_back(ks_); break;
+        case Kind::Airbase:
+            doc_.listAirbases.push_back(std::move(ab_));
+            ab_ = TAirbasePlacement();
+            break;
+        case Kind::Sam: doc_.listSAMs.push_back(sam_); break;
+        }
+        return true;
+    }
+
+    TMapLists& doc_;
+    int32_t& routeFormat_;
+    Frame stack_[kMaxDepth];
+    int depth_ = 0;
+    std::string unknownKey_;
+    TPopTemplate tmpl_;
+    int64_t objectsGiven_ = 0;
+    T3DObject obj_;
+    TKeysitePlacement ks_;
+    TAirbasePlacement ab_;
+    TSamPlacement sam_;
+};
+
+// Strings are not checked for UTF-8 here: a key that is not valid UTF-8
+// matches no field, and a name is decoded strictly by Utf8ToBytes.
+constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+
+template <class Stream>
+bool Parse(Stream& stream, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
+{
+    ClearDocument(doc);
+    routeFormat = 0;
+    Handler h(doc, routeFormat);
+    rapidjson::Reader reader;
+    const rapidjson::ParseResult r = reader.Parse<kFlags>(stream, h);
+    if (h.failed) {
+        error = h.error;
+    } else if (r.IsError()) {
+        error = {h.Path(), std::string("JSON syntax error at byte ") + std::to_string(r.Offset()) + ": "
+                               + rapidjson::GetParseError_En(r.Code())};
+    } else if (stream.Tell() < size) {
+        // the reader stops at a NUL byte as if the input ended there
+        error = {"$", "NUL byte at byte " + std::to_string(stream.Tell())};
+    } else {
+        return true;
+    }
+    ClearDocument(doc);
+    return false;
+}
+
+} // namespace
+
+bool ReadJson(std::FILE* in, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
+{
+    struct stat st {};
+    const size_t size = ::fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
+    char buffer[1 << 16];
+    rapidjson::FileReadStream stream(in, buffer, sizeof buffer);
+    return Parse(stream, size, doc, routeFormat, error);
+}
+
+bool ReadJson(const char* data, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
+{
+    rapidjson::MemoryStream stream(data, size);
+    return Parse(stream, size, doc, routeFormat, error);
+}
+
+} // namespace tools

@@ -1,0 +1,142 @@
+#include "tools/TextForm.h"
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <cmath>
+#include <cstring>
+
+namespace tools {
+
+namespace {
+
+// Lines are built in a plain character buffer: a large map has millions of
+// short pieces, and appending each to a std::string cost more than
+// formatting them.
+class Lines {
+public:
+    template <class Flush>
+    void Ready(Flush&& flush)
+    {
+        if (kSize - used_ < kLongestFixed)
+            flush(*this);
+    }
+    void Put(std::string_view s)
+    {
+        if (kSize - used_ < s.size()) {
+            Make(s.size());
+            if (s.size() > kSize) { // a name of megabytes
+                spill.append(s);
+                return;
+            }
+        }
+        for (char c : s)
+            buf_[used_++] = c;
+    }
+    void Put(char c)
+    {
+        Make(1);
+        buf_[used_++] = c;
+    }
+    void Int(int32_t v)
+    {
+        Make(16);
+        used_ = size_t(std::to_chars(buf_.data() + used_, buf_.data() + kSize, v).ptr - buf_.data());
+    }
+    void Float(float v)
+    {
+        if (!std::isfinite(v)) {
+            std::string s;
+            AppendFloat(s, v);
+            Put(s);
+            return;
+        }
+        Make(32);
+        used_ = size_t(std::to_chars(buf_.data() + used_, buf_.data() + kSize, v).ptr - buf_.data());
+    }
+    void Value(const TField& f)
+    {
+        switch (f.kind) {
+        case TField::Int: Int(f.i); break;
+        case TField::Float: Float(f.f); break;
+        case TField::Name:
+            quoted_.clear();
+            AppendQuoted(quoted_, f.s);
+            Put(quoted_);
+            break;
+        }
+    }
+    std::string_view Text() const { return {buf_.data(), used_}; }
+    void Clear() { used_ = 0; }
+    std::string spill; // what went before a piece too long for the buffer
+
+private:
+    static constexpr size_t kSize = 1 << 17, kLongestFixed = 1 << 12;
+    // Room for n more bytes; only a very long name ever needs the spill.
+    void Make(size_t n)
+    {
+        if (kSize - used_ < n) {
+            spill.append(buf_.data(), used_);
+            used_ = 0;
+        }
+    }
+    std::string quoted_;
+    std::array<char, kSize> buf_;
+    size_t used_ = 0;
+};
+
+// Writes the dump into `lines`, handing them to flush(lines) whenever the
+// buffer may be short of room, and at the end.
+template <class Flush>
+void Dump(const TSavedView& v, Lines& lines, Flush&& flush)
+{
+    lines.Put("tessera-map text 1 variant=");
+    lines.Put(v.Miro() ? "miro\n" : "tava\n");
+    std::string label;
+    for (TSection s : kSections)
+        for (size_t i = 0, n = v.Size(s); i < n; ++i) {
+            label.clear();
+            v.AppendLabel(label, s, i);
+            lines.Put(label);
+            v.ForEachField(s, i, [&](const TField& f) {
+                lines.Put(' ');
+                lines.Put(f.name);
+                lines.Put('=');
+                lines.Value(f);
+            });
+            lines.Put('\n');
+            lines.Ready(flush);
+        }
+    flush(lines);
+}
+
+} // namespace
+
+bool WriteText(const TSavedView& v, std::FILE* out)
+{
+    auto lines = std::make_unique<Lines>();
+    bool ok = true;
+    Dump(v, *lines, [&](Lines& l) {
+        const auto put = [&](std::string_view t) { ok = ok && std::fwrite(t.data(), 1, t.size(), out) == t.size(); };
+        put(l.spill);
+        put(l.Text());
+        l.spill.clear();
+        l.Clear();
+    });
+    return ok && std::fflush(out) == 0;
+}
+
+std::string TextDump(const TSavedView& v)
+{
+    std::string all;
+    auto lines = std::make_unique<Lines>();
+    Dump(v, *lines, [&](Lines& l) {
+        all += l.spill;
+        all += l.Text();
+        l.spill.clear();
+        l.Clear();
+    });
+    return all;
+}
+
+} // namespace tools

@@ -1,0 +1,25 @@
+// tessera-map: checks, dumps, rebuilds, converts and compares map files
+// without the editor's window.
+
+#include "tools/Commands.h"
+
+int main(int argc, char** argv)
+{
+    CLI::App app("Check, dump, rebuild, convert and compare Tessera Editor map files (*.BIN).", "tessera-map");
+    app.require_subcommand(1);
+    app.footer("Run 'tessera-map COMMAND --help' for the options of a command.");
+    int status = 2;
+    tools::AddCheck(app, status);
+    tools::AddDump(app, status);
+    tools::AddBuild(app, status);
+    tools::AddConvert(app, status);
+    tools::AddDiff(app, status);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // usage errors are trouble, as in diff(1)
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    return status;
+}
