@@ -169,7 +169,9 @@ bool TabTo(const char* name)
         QWidget* focus = QApplication::focusWidget();
         if (!focus)
             return false;
-        if (focus->objectName() == name)
+        // A spin edit's inner line edit stands for the spin edit.
+        const QWidget* control = qobject_cast<QAbstractSpinBox*>(focus->parentWidget()) ? focus->parentWidget() : focus;
+        if (control->objectName() == name)
             return true;
         QTest::keyClick(focus, Qt::Key_Tab);
     }
@@ -298,6 +300,25 @@ TEST_F(EnterKeyTest, EnterOnAFocusedObjectButtonPressesThatButton)
     EXPECT_EQ(opened, (QStringList {"Add 3D object", "Edit 3D object"}));
     EXPECT_EQ(window.Lists.listTemplates[2].Type, 12);
     EXPECT_EQ(window.Lists.list3DObjects.back().Name, "obj21"); // obj20 went
+}
+
+TEST_F(EnterKeyTest, EnterInAnyOtherControlOfTheTemplateDialogPressesOK)
+{
+    for (const char* control : {"sedType", "chbAppObject", "edBaseObject", "lb3DObjects"}) {
+        SCOPED_TRACE(control);
+        LoadMap();
+        Spinner()->SetValue(2);
+        auto watch = WhenModal([&](QWidget* d) {
+            d->findChild<TCSpinEdit*>("sedType")->SetText("55");
+            ASSERT_TRUE(TabTo(control));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(d->isVisible());
+        });
+        Click("btnEditTemplate");
+        ASSERT_TRUE(watch->Ran());
+        EXPECT_EQ(window.Lists.listTemplates[2].Type, 55);
+        EXPECT_EQ(Label("lblType")->text(), "55");
+    }
 }
 
 TEST_F(EnterKeyTest, EnterOrSpaceOnAFocusedMainWindowButtonPressesIt)
