@@ -114,7 +114,7 @@ private:
                     modal->activateWindow();
                     QCoreApplication::processEvents();
                     if (!modal->isActiveWindow())
-                        (void)QTest::qWaitForWindowActive(modal, 1000);
+                        (void)QTest::qWaitForWindowActive(modal, 5000);
                 }
                 // This timer does not fire again until the act returns; the
                 // guard covers a modal the act opens and nobody closes.

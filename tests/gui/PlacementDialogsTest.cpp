@@ -468,6 +468,9 @@ TEST_F(KeysitePlacementTest, EditShowsStoredTemplateClampedToTheTemplates)
                                   auto& spin = Control<TCSpinEdit>(d, "sedTemplate");
                                   shown = spin.Text();
                                   if (byClick) {
+                                      // The spin has the focus when the dialog opens; the click takes it away.
+                                      spin.setFocus();
+                                      EXPECT_TRUE(spin.hasFocus());
                                       ClickOK(d);
                                   } else {
                                       spin.setFocus();
