@@ -40,6 +40,11 @@ constexpr Field kTemplateFields[] = {{"objectCount", Type::Int}, {"type", Type::
                                      {"baseFlag", Type::Int},    {"baseName", Type::Name},
                                      {"routeFlag", Type::Int},   {"routeName", Type::Name},
                                      {"objects", Type::Array, Kind::Object}};
+// Handler::IntTarget and NameTarget go by these places.
+static_assert(kTemplateFields[0].key == "objectCount" && kTemplateFields[1].key == "type"
+              && kTemplateFields[2].key == "appFlag" && kTemplateFields[3].key == "appName"
+              && kTemplateFields[4].key == "baseFlag" && kTemplateFields[5].key == "baseName"
+              && kTemplateFields[6].key == "routeFlag");
 constexpr Field kObjectFields[] = {{"x", Type::Float}, {"z", Type::Float}, {"heading", Type::Float}, {"name", Type::Name}};
 constexpr Field kKeysiteFields[] = {{"template", Type::Int}, {"x", Type::Float}, {"z", Type::Float}};
 constexpr Field kAirbaseFields[] = {{"x", Type::Float}, {"z", Type::Float}, {"name", Type::Name}};
@@ -99,7 +104,10 @@ public:
         Frame& f = Top();
         const Shape s = ShapeOf(f.kind);
         const std::string_view key(str, length);
-        for (int i = 0; i < s.count; ++i)
+        // Fields nearly always come in the order dump writes them, so the
+        // search starts at the one after the last.
+        for (int j = 0; j < s.count; ++j) {
+            const int i = (f.field + 1 + j) % s.count;
             if (key == s.fields[i].key) {
                 f.field = i;
                 if (f.seen & (1u << i))
@@ -107,6 +115,7 @@ public:
                 f.seen |= 1u << i;
                 return true;
             }
+        }
         f.field = -1;
         unknownKey_ = std::string(key);
         return Fail("unknown field");
@@ -263,20 +272,18 @@ private:
         return false;
     }
 
+    // The targets go by the field's place in kTemplateFields and the rest.
     int32_t* IntTarget()
     {
-        const std::string_view key = ShapeOf(Top().kind).fields[Top().field].key;
         if (Top().kind == Kind::Keysite)
             return &ks_.Template;
-        if (key == "objectCount")
-            return &tmpl_.ObjectCount;
-        if (key == "type")
-            return &tmpl_.Type;
-        if (key == "appFlag")
-            return &tmpl_.HasAppObject;
-        if (key == "baseFlag")
-            return &tmpl_.HasBaseObject;
-        return &tmpl_.HasRouteObject;
+        switch (Top().field) {
+        case 0: return &tmpl_.ObjectCount;
+        case 1: return &tmpl_.Type;
+        case 2: return &tmpl_.HasAppObject;
+        case 4: return &tmpl_.HasBaseObject;
+        default: return &tmpl_.HasRouteObject;
+        }
     }
     float* FloatTarget()
     {
@@ -290,11 +297,11 @@ private:
     }
     std::string* NameTarget()
     {
-        const std::string_view key = ShapeOf(Top().kind).fields[Top().field].key;
+        const int i = Top().field;
         switch (Top().kind) {
         case Kind::Object: return &obj_.Name;
         case Kind::Airbase: return &ab_.ObjectName;
-        default: return key == "appName" ? &tmpl_.AppObject : key == "baseName" ? &tmpl_.BaseObject : &tmpl_.RouteObject;
+        default: return i == 3 ? &tmpl_.AppObject : i == 5 ? &tmpl_.BaseObject : &tmpl_.RouteObject;
         }
     }
 

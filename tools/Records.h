@@ -21,14 +21,14 @@ const char* SectionName(TSection s);
 
 struct TField {
     enum Kind { Int, Float, Name } kind;
-    const char* name;
+    std::string_view name; // a view, so writers need not measure it again
     int32_t i = 0;
     float f = 0;
     std::string_view s;
 
-    static TField OfInt(const char* n, int32_t v) { return {Int, n, v, 0, {}}; }
-    static TField OfFloat(const char* n, float v) { return {Float, n, 0, v, {}}; }
-    static TField OfName(const char* n, std::string_view v) { return {Name, n, 0, 0, v}; }
+    static TField OfInt(std::string_view n, int32_t v) { return {Int, n, v, 0, {}}; }
+    static TField OfFloat(std::string_view n, float v) { return {Float, n, 0, v, {}}; }
+    static TField OfName(std::string_view n, std::string_view v) { return {Name, n, 0, 0, v}; }
 };
 
 class TSavedView {
@@ -41,6 +41,8 @@ public:
     size_t Size(TSection s) const;
     // "template 3", "object 3.0", "keysite 12"
     void AppendLabel(std::string& out, TSection s, size_t index) const;
+    // (template, k) of object index: the numbers of its label
+    std::pair<int32_t, int32_t> ObjectKey(size_t index) const { return objects_[index]; }
     // Calls f(const TField&) for every field the save writes, in file order.
     template <class F>
     void ForEachField(TSection s, size_t index, F&& f) const;

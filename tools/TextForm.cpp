@@ -30,8 +30,8 @@ public:
                 return;
             }
         }
-        for (char c : s)
-            buf_[used_++] = c;
+        std::memcpy(buf_.data() + used_, s.data(), s.size());
+        used_ += s.size();
     }
     void Put(char c)
     {
@@ -59,12 +59,31 @@ public:
         switch (f.kind) {
         case TField::Int: Int(f.i); break;
         case TField::Float: Float(f.f); break;
-        case TField::Name:
-            quoted_.clear();
-            AppendQuoted(quoted_, f.s);
-            Put(quoted_);
-            break;
+        case TField::Name: Quoted(f.s); break;
         }
+    }
+    // As AppendQuoted; a name of plain characters (nearly all) goes straight
+    // into the buffer.
+    void Quoted(std::string_view name)
+    {
+        if (name.size() + 2 <= kLongestFixed) {
+            bool plain = true;
+            for (char ch : name) {
+                const unsigned char c = static_cast<unsigned char>(ch);
+                plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+            }
+            if (plain) {
+                Make(name.size() + 2);
+                buf_[used_++] = '"';
+                std::memcpy(buf_.data() + used_, name.data(), name.size());
+                used_ += name.size();
+                buf_[used_++] = '"';
+                return;
+            }
+        }
+        quoted_.clear();
+        AppendQuoted(quoted_, name);
+        Put(quoted_);
     }
     std::string_view Text() const { return {buf_.data(), used_}; }
     void Clear() { used_ = 0; }
@@ -92,12 +111,20 @@ void Dump(const TSavedView& v, Lines& lines, Flush&& flush)
 {
     lines.Put("tessera-map text 1 variant=");
     lines.Put(v.Miro() ? "miro\n" : "tava\n");
-    std::string label;
-    for (TSection s : kSections)
+    for (TSection s : kSections) {
+        // the label as AppendLabel writes it, without a string in between
+        const std::string_view section = SectionName(s);
         for (size_t i = 0, n = v.Size(s); i < n; ++i) {
-            label.clear();
-            v.AppendLabel(label, s, i);
-            lines.Put(label);
+            lines.Put(section);
+            lines.Put(' ');
+            if (s == TSection::Object) {
+                const auto [t, k] = v.ObjectKey(i);
+                lines.Int(t);
+                lines.Put('.');
+                lines.Int(k);
+            } else {
+                lines.Int(int32_t(i));
+            }
             v.ForEachField(s, i, [&](const TField& f) {
                 lines.Put(' ');
                 lines.Put(f.name);
@@ -107,6 +134,7 @@ void Dump(const TSavedView& v, Lines& lines, Flush&& flush)
             lines.Put('\n');
             lines.Ready(flush);
         }
+    }
     flush(lines);
 }
 
