@@ -25,6 +25,14 @@ public:
     virtual void FormatChanged() {}
 };
 
+// For callers that judge by the result instead of showing messages (the
+// command-line tool, tests, fuzzers): keeps the last message.
+class TQuietEvents : public TMapFileEvents {
+public:
+    void ShowMessage(const std::string& text) override { last = text; }
+    std::string last;
+};
+
 enum class TLoadResult { Loaded, FileMissing, CannotOpen, UnexpectedEOF };
 
 // Reads fileName into lists. On "Unexpected EOF" the records completed before

@@ -15,11 +15,6 @@
 
 namespace {
 
-class Quiet : public TMapFileEvents {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-
 const std::string& ScratchFile()
 {
     static const std::string file = [] {
@@ -78,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(RunInvariantHolds(doc), "run invariant");
     Check(HeapBytes(doc) <= 8 * size + 4096, "memory within a small multiple of the input");
 
-    Quiet events;
+    TQuietEvents events;
     Check(SaveMap(ScratchFile(), doc, routeFormat, events), "save");
     TMapLists again;
     int32_t againFormat = 7;

@@ -7,13 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
-class Quiet : public TMapFileEvents {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -23,7 +16,7 @@ int main(int argc, char** argv)
     for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
         TMapLists doc;
         int32_t routeFormat = 1;
-        Quiet events;
+        TQuietEvents events;
         if (LoadMap(entry.path().string(), doc, routeFormat, events) != TLoadResult::Loaded)
             continue;
         std::ofstream(out / (entry.path().filename().string() + ".json")) << tools::JsonText(doc, routeFormat);

@@ -17,11 +17,6 @@
 
 namespace {
 
-class Quiet : public TMapFileEvents {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-
 // Scratch files live in a private folder on /dev/shm (tmpfs): the input at a
 // fixed path, rewritten in place for each run, and the saved files beside it.
 struct Scratch {
@@ -99,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (s.fd < 0 || ftruncate(s.fd, 0) != 0 || pwrite(s.fd, data, size, 0) != ssize_t(size))
         return 0;
 
-    Quiet events;
+    TQuietEvents events;
     TMapLists doc;
     int32_t routeFormat = 1;
     const TLoadResult result = LoadMap(s.input, doc, routeFormat, events);

@@ -19,13 +19,6 @@ void AddDiff(CLI::App& app, int& status);
 // Prints "tessera-map: " and text on stderr.
 void Complain(const std::string& text);
 
-// Collects the editor's messages instead of showing them.
-class TQuietEvents : public TMapFileEvents {
-public:
-    void ShowMessage(const std::string& text) override { last = text; }
-    std::string last;
-};
-
 // LoadMap, with its message (prefixed by the file name) on stderr. Returns
 // false only when nothing could be read (missing or unreadable file); a
 // short file gives what the editor keeps and sets `damaged`.

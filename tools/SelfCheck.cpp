@@ -10,14 +10,9 @@ namespace tools {
 
 namespace {
 
-class Quiet : public TMapFileEvents {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-
 std::string Saved(const TMapLists& doc, int32_t routeFormat, const std::string& file)
 {
-    Quiet events;
+    TQuietEvents events;
     if (!SaveMap(file, doc, routeFormat, events))
         return "(save failed)";
     std::ifstream in(file, std::ios::binary);

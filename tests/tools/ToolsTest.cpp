@@ -13,11 +13,6 @@
 
 namespace {
 
-class Quiet : public TMapFileEvents {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-
 // Saves sync to disk; on tmpfs that is free, which keeps the many saves
 // below fast.
 class FastDir : public TempDir {
@@ -42,7 +37,7 @@ Loaded Load(const Bytes& bytes, const TempDir& dir = FastDir())
 {
     WriteFileBytes(dir / "m.bin", bytes);
     Loaded l;
-    Quiet q;
+    TQuietEvents q;
     l.result = LoadMap((dir / "m.bin").string(), l.doc, l.routeFormat, q);
     return l;
 }
@@ -50,7 +45,7 @@ Loaded Load(const Bytes& bytes, const TempDir& dir = FastDir())
 Bytes Save(const TMapLists& doc, int32_t routeFormat)
 {
     FastDir dir;
-    Quiet q;
+    TQuietEvents q;
     EXPECT_TRUE(SaveMap((dir / "s.bin").string(), doc, routeFormat, q));
     return ReadFileBytes(dir / "s.bin");
 }
