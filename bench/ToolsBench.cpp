@@ -5,6 +5,7 @@
 //
 //   tessera_tools_bench [--benchmark_filter=REGEX]
 //   tessera_tools_bench --parse LIBRARY FILE.json   (one child measurement)
+//   tessera_tools_bench --make DIR   (writes the large maps and JSON, and stops)
 
 #include "MapGenerator.h"
 #include "document/MapFile.h"
@@ -245,12 +246,17 @@ void Summary()
 }
 
 // The large map, and a copy with 10 edits spread over its sections.
-void MakeFiles()
+void MakeFiles(const char* keepIn)
 {
     Files& f = Paths();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessera-tools-bench-XXXXXX";
-    f.dir = mkdtemp(tmpl.data());
+    if (keepIn) {
+        f.dir = keepIn;
+        fs::create_directories(f.dir);
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessera-tools-bench-XXXXXX";
+        f.dir = mkdtemp(tmpl.data());
+    }
     f.map = f.dir / "large.BIN";
     f.edited = f.dir / "edited.BIN";
     f.json = f.dir / "large.json";
@@ -301,7 +307,11 @@ int main(int argc, char** argv)
         return Measure(argv[2], argv + 3);
     if (argc == 4 && std::strcmp(argv[1], "--parse") == 0)
         return ParseChild(argv[2], argv[3]);
-    MakeFiles();
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
+        MakeFiles(argv[2]); // the files alone, to profile a command by hand
+        return 0;
+    }
+    MakeFiles(nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -157,7 +158,10 @@ public:
             return true;
         }
         case Type::Float: {
-            if (!ParseFloat(text, *FloatTarget()))
+            // the reader has checked the grammar, so the conversion is all that is left
+            float& v = *FloatTarget();
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size())
                 return Fail("number outside float32");
             return true;
         }
@@ -347,8 +351,10 @@ private:
 };
 
 // Strings are not checked for UTF-8 here: a key that is not valid UTF-8
-// matches no field, and a name is decoded strictly by Utf8ToBytes.
-constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+// matches no field, and a name is decoded strictly by Utf8ToBytes. The
+// recursive parser is safe: the handler refuses nesting deeper than
+// kMaxDepth before the reader descends into it.
+constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
 
 template <class Stream>
 bool Parse(Stream& stream, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)

@@ -231,6 +231,12 @@ TEST(JsonForm, RefusesBadInputNamingThePathAndTheFault)
     tools::TJsonError error;
     const std::string withNul = good + std::string(1, '\0') + "{}";
     EXPECT_FALSE(tools::ReadJson(withNul.data(), withNul.size(), doc, format, error));
+    // nesting far deeper than a map has is refused before the parser descends
+    const std::string deep(1'000'000, '[');
+    for (const std::string& bad : {deep, "{\"templates\":[{\"objects\":[{\"x\":" + deep, "{\"sams\":" + deep}) {
+        EXPECT_FALSE(tools::ReadJson(bad.data(), bad.size(), doc, format, error));
+        EXPECT_FALSE(error.fault.empty());
+    }
 }
 
 TEST(JsonForm, KeepsNonFiniteFloatsAndEveryNameByte)
