@@ -94,10 +94,23 @@ ChildResult Spawn(std::vector<std::string> args)
     return r;
 }
 
+double CpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+bool SampleLoadMap(double& seconds);
+
 void Command(benchmark::State& state, const std::string& name, std::vector<std::string> args, int expectedStatus)
 {
     args.insert(args.begin(), TESSERA_MAP);
     for (auto _ : state) {
+        // LoadMap again before each command, so that the ratios compare
+        // figures taken under the same load on the machine
+        double loadSeconds = 0;
+        SampleLoadMap(loadSeconds);
         const ChildResult r = Spawn(args);
         if (r.status != expectedStatus) {
             state.SkipWithError(("exit status " + std::to_string(r.status)).c_str());
@@ -110,30 +123,30 @@ void Command(benchmark::State& state, const std::string& name, std::vector<std::
     }
 }
 
-double CpuSeconds()
+// One LoadMap in this process; false if it failed.
+bool SampleLoadMap(double& seconds)
 {
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    TMapLists d;
+    int32_t routeFormat = 0;
+    Quiet q;
+    const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
+    const TLoadResult r = LoadMap(Paths().map.string(), d, routeFormat, q);
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    gCpuSeconds["LoadMap"].push_back(CpuSeconds() - cpuStart);
+    gSeconds["LoadMap"].push_back(seconds);
+    return r == TLoadResult::Loaded && Count(d.list3DObjects) == kObjects;
 }
 
 void BM_LoadMap(benchmark::State& state)
 {
     for (auto _ : state) {
-        TMapLists d;
-        int32_t routeFormat = 0;
-        Quiet q;
-        const auto start = Clock::now();
-        const double cpuStart = CpuSeconds();
-        const TLoadResult r = LoadMap(Paths().map.string(), d, routeFormat, q);
-        const double s = std::chrono::duration<double>(Clock::now() - start).count();
-        gCpuSeconds["LoadMap"].push_back(CpuSeconds() - cpuStart);
-        if (r != TLoadResult::Loaded || Count(d.list3DObjects) != kObjects) {
+        double s = 0;
+        if (!SampleLoadMap(s)) {
             state.SkipWithError("load");
             return;
         }
         state.SetIterationTime(s);
-        gSeconds["LoadMap"].push_back(s);
     }
 }
 BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
@@ -215,8 +228,9 @@ void Summary()
 {
     const double load = Median(gSeconds["LoadMap"]), loadCpu = Median(gCpuSeconds["LoadMap"]);
     std::printf("\nLarge map: %.1f MB. Medians of wall time (and of CPU time, user + system, which other load on\n"
-                "the machine disturbs less); ratios against LoadMap (%.1f ms wall, %.1f ms CPU):\n",
-                double(Paths().mapSize) / 1e6, load * 1e3, loadCpu * 1e3);
+                "the machine disturbs less); ratios against LoadMap in this process (%.1f ms wall, %.1f ms CPU;\n"
+                "median of %zu runs, one before each command run):\n",
+                double(Paths().mapSize) / 1e6, load * 1e3, loadCpu * 1e3, gSeconds["LoadMap"].size());
     const struct {
         const char* name;
         double goal;

@@ -27,6 +27,26 @@ std::string Describe(const Where& at, const char* field)
     return s;
 }
 
+// Where the first NUL of p[0, n) is, or n. Names are mostly short: eight
+// bytes at a time beats calling memchr for them.
+size_t FindNul(const char* p, size_t n)
+{
+    if (n > 64) {
+        const void* at = std::memchr(p, '\0', n);
+        return at ? size_t(static_cast<const char*>(at) - p) : n;
+    }
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        if ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u)
+            break;
+    }
+    while (i < n && p[i] != '\0')
+        ++i;
+    return i;
+}
+
 class Walker {
 public:
     Walker(std::string_view bytes, TWalkResult& r) : b_(bytes), r_(r) {}
@@ -67,8 +87,8 @@ public:
         if (!Need(size_t(length), field, " bytes"))
             return false;
         pos_ += size_t(length);
-        const size_t nul = b_.substr(start, size_t(length)).find('\0');
-        if (nul != std::string_view::npos)
+        const size_t nul = FindNul(b_.data() + start, size_t(length));
+        if (nul != size_t(length))
             Warn(int64_t(start + nul), Describe(at, field) + ": NUL at byte " + std::to_string(nul) + " of "
                                            + std::to_string(length) + " (the name is cut there on save)");
         return true;
@@ -89,10 +109,15 @@ public:
     size_t Pos() const { return pos_; }
 
 private:
+    // Inline, since it runs for every field; the report is out of line.
     bool Need(size_t n, const char* field, const char* suffix = "")
     {
-        if (b_.size() - pos_ >= n)
+        if (b_.size() - pos_ >= n) [[likely]]
             return true;
+        return Short(n, field, suffix);
+    }
+    [[gnu::noinline, gnu::cold]] bool Short(size_t n, const char* field, const char* suffix)
+    {
         Stop(int64_t(pos_), Describe(at, field) + suffix,
              "needs " + std::to_string(n) + " bytes, " + std::to_string(b_.size() - pos_) + " left");
         return false;

@@ -417,6 +417,26 @@ TEST(MapWalk, WarnsOfWhatTheEditorAcceptsSilently)
         EXPECT_EQ(w.offset, c.offset) << c.name;
         EXPECT_NE(w.text.find(c.text), std::string::npos) << w.text;
     }
+    // NULs anywhere in short and long names, among bytes next to zero and with the top bit set
+    for (size_t length : {1, 7, 8, 9, 16, 63, 64, 65, 200})
+        for (size_t nul : {size_t(0), size_t(7), size_t(8), length - 1, length}) {
+            if (nul > length)
+                continue;
+            std::string name(length, 'a');
+            for (size_t i = 0; i < length; ++i)
+                name[i] = "\x01\x80\xff\x7f"[i % 4];
+            if (nul < length)
+                name[nul] = '\0';
+            const Bytes b = OneTemplate(1, name);
+            const tools::TWalkResult r = tools::WalkMap(std::string_view(b.data(), b.size()));
+            const std::string at = "length " + std::to_string(length) + ", NUL at " + std::to_string(nul);
+            ASSERT_EQ(r.warningCount, nul < length ? 1 : 0) << at;
+            if (nul < length) {
+                EXPECT_EQ(r.warnings[0].offset, int64_t(20 + nul)) << at;
+                EXPECT_NE(r.warnings[0].text.find("NUL at byte " + std::to_string(nul) + " of " + std::to_string(length)),
+                          std::string::npos) << r.warnings[0].text;
+            }
+        }
     for (const char* sound : {"miro-example", "tava-example", "zeros", "flag-1"})
         for (const Fixture& f : Fixtures())
             if (f.name == sound) {
