@@ -26,7 +26,8 @@ struct TJsonError {
 };
 
 // Reads the JSON form into doc (emptied first) and routeFormat. Nothing in
-// the input is trusted: memory grows only with the records actually given.
+// the input is trusted: memory grows only with the input's size (it is read
+// whole) and the records actually given.
 bool ReadJson(std::FILE* in, TMapLists& doc, int32_t& routeFormat, TJsonError& error);
 bool ReadJson(const char* data, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error);
 

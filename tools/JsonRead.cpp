@@ -2,13 +2,13 @@
 #include "tools/Values.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace tools {
@@ -353,16 +353,18 @@ private:
 // Strings are not checked for UTF-8 here: a key that is not valid UTF-8
 // matches no field, and a name is decoded strictly by Utf8ToBytes. The
 // recursive parser is safe: the handler refuses nesting deeper than
-// kMaxDepth before the reader descends into it.
-constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
+// kMaxDepth before the reader descends into it. The input is parsed in
+// place, so strings and numbers are not copied once more.
+constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseInsituFlag;
 
-template <class Stream>
-bool Parse(Stream& stream, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
+// text[size] must be NUL; the text is changed where strings are decoded.
+bool Parse(char* text, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
 {
     ClearDocument(doc);
     routeFormat = 0;
     Handler h(doc, routeFormat);
     rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(text);
     const rapidjson::ParseResult r = reader.Parse<kFlags>(stream, h);
     if (h.failed) {
         error = h.error;
@@ -379,21 +381,82 @@ bool Parse(Stream& stream, size_t size, TMapLists& doc, int32_t& routeFormat, TJ
     return false;
 }
 
+// The whole input, writable and NUL-terminated. A regular file goes into one
+// mapping of its size, in large pages where the system gives them: a large
+// map's JSON would otherwise cost tens of thousands of page faults.
+class Input {
+public:
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input()
+    {
+        if (map_)
+            ::munmap(map_, mapBytes_);
+    }
+
+    bool Read(std::FILE* in)
+    {
+        struct stat st {};
+        if (::fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            constexpr size_t kLarge = size_t(2) << 20;
+            const size_t want = size_t(st.st_size);
+            mapBytes_ = (want + 1 + kLarge - 1) / kLarge * kLarge;
+            void* p = ::mmap(nullptr, mapBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                map_ = static_cast<char*>(p);
+                ::madvise(map_, mapBytes_, MADV_HUGEPAGE); // only a hint
+                size_ = std::fread(map_, 1, want, in);
+                if (size_ < want) {
+                    map_[size_] = '\0';
+                    return !std::ferror(in);
+                }
+                const int next = std::fgetc(in);
+                if (next == EOF) {
+                    map_[size_] = '\0';
+                    return !std::ferror(in);
+                }
+                // the file grew since fstat: go on below with what was read
+                copy_.assign(map_, size_);
+                copy_ += char(next);
+                ::munmap(map_, mapBytes_);
+                map_ = nullptr;
+            }
+        }
+        char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            copy_.append(buffer, n);
+        size_ = copy_.size();
+        return !std::ferror(in);
+    }
+    char* Text() { return map_ ? map_ : copy_.data(); }
+    size_t Size() const { return size_; }
+
+private:
+    std::string copy_; // a pipe, or a file that could not be mapped
+    char* map_ = nullptr;
+    size_t mapBytes_ = 0;
+    size_t size_ = 0;
+};
+
 } // namespace
 
 bool ReadJson(std::FILE* in, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
 {
-    struct stat st {};
-    const size_t size = ::fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
-    char buffer[1 << 16];
-    rapidjson::FileReadStream stream(in, buffer, sizeof buffer);
-    return Parse(stream, size, doc, routeFormat, error);
+    Input input;
+    if (!input.Read(in)) {
+        ClearDocument(doc);
+        error = {"$", std::string("cannot read: ") + std::strerror(errno)};
+        return false;
+    }
+    return Parse(input.Text(), input.Size(), doc, routeFormat, error);
 }
 
 bool ReadJson(const char* data, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
 {
-    rapidjson::MemoryStream stream(data, size);
-    return Parse(stream, size, doc, routeFormat, error);
+    std::string text(data, size);
+    return Parse(text.data(), size, doc, routeFormat, error);
 }
 
 } // namespace tools
