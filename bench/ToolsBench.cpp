@@ -101,7 +101,15 @@ double CpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-bool SampleLoadMap(double& seconds);
+struct LoadSample {
+    bool ok = false;
+    double seconds = 0, cpuSeconds = 0;
+};
+LoadSample SampleLoadMap();
+
+// Each command run against the LoadMap run just before it: a slow spell on
+// the shared machine then slows both sides of a ratio.
+std::map<std::string, std::vector<double>> gRatio, gCpuRatio;
 
 void Command(benchmark::State& state, const std::string& name, std::vector<std::string> args, int expectedStatus)
 {
@@ -109,8 +117,10 @@ void Command(benchmark::State& state, const std::string& name, std::vector<std::
     for (auto _ : state) {
         // LoadMap again before each command, so that the ratios compare
         // figures taken under the same load on the machine
-        double loadSeconds = 0;
-        SampleLoadMap(loadSeconds);
+        // the last run's output is written out first, or its writeback
+        // would slow the LoadMap that the next run is set against
+        ::sync();
+        const LoadSample load = SampleLoadMap();
         const ChildResult r = Spawn(args);
         if (r.status != expectedStatus) {
             state.SkipWithError(("exit status " + std::to_string(r.status)).c_str());
@@ -120,40 +130,45 @@ void Command(benchmark::State& state, const std::string& name, std::vector<std::
         gSeconds[name].push_back(r.seconds);
         gCpuSeconds[name].push_back(r.cpuSeconds);
         gPeak[name].push_back(r.peakBytes);
+        gRatio[name].push_back(r.seconds / load.seconds);
+        gCpuRatio[name].push_back(r.cpuSeconds / load.cpuSeconds);
     }
 }
 
-// One LoadMap in this process; false if it failed.
-bool SampleLoadMap(double& seconds)
+// One LoadMap in this process.
+LoadSample SampleLoadMap()
 {
     TMapLists d;
     int32_t routeFormat = 0;
     Quiet q;
+    LoadSample l;
     const auto start = Clock::now();
     const double cpuStart = CpuSeconds();
     const TLoadResult r = LoadMap(Paths().map.string(), d, routeFormat, q);
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    gCpuSeconds["LoadMap"].push_back(CpuSeconds() - cpuStart);
-    gSeconds["LoadMap"].push_back(seconds);
-    return r == TLoadResult::Loaded && Count(d.list3DObjects) == kObjects;
+    l.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    l.cpuSeconds = CpuSeconds() - cpuStart;
+    l.ok = r == TLoadResult::Loaded && Count(d.list3DObjects) == kObjects;
+    gSeconds["LoadMap"].push_back(l.seconds);
+    gCpuSeconds["LoadMap"].push_back(l.cpuSeconds);
+    return l;
 }
 
 void BM_LoadMap(benchmark::State& state)
 {
     for (auto _ : state) {
-        double s = 0;
-        if (!SampleLoadMap(s)) {
+        const LoadSample l = SampleLoadMap();
+        if (!l.ok) {
             state.SkipWithError("load");
             return;
         }
-        state.SetIterationTime(s);
+        state.SetIterationTime(l.seconds);
     }
 }
 BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 #define TOOL_BENCH(NAME, STATUS, ...)                                                                                  \
     void BM_##NAME(benchmark::State& state) { Command(state, #NAME, {__VA_ARGS__}, STATUS); }                        \
-    BENCHMARK(BM_##NAME)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)
+    BENCHMARK(BM_##NAME)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9)
 
 TOOL_BENCH(check, 0, "check", "--quiet", Paths().map.string());
 TOOL_BENCH(dump_text, 0, "dump", "--text", Paths().map.string(), "-o", (Paths().dir / "large.txt").string());
@@ -227,9 +242,10 @@ double Median(std::vector<double> v)
 void Summary()
 {
     const double load = Median(gSeconds["LoadMap"]), loadCpu = Median(gCpuSeconds["LoadMap"]);
-    std::printf("\nLarge map: %.1f MB. Medians of wall time (and of CPU time, user + system, which other load on\n"
-                "the machine disturbs less); ratios against LoadMap in this process (%.1f ms wall, %.1f ms CPU;\n"
-                "median of %zu runs, one before each command run):\n",
+    std::printf("\nLarge map: %.1f MB. LoadMap in this process: median %.1f ms wall, %.1f ms CPU (user + system)\n"
+                "of %zu runs. Each command run is set against the LoadMap run just before it; the ratios are\n"
+                "the medians of those pairs, of wall time and (in brackets) of CPU time, which other load on\n"
+                "the machine disturbs less:\n",
                 double(Paths().mapSize) / 1e6, load * 1e3, loadCpu * 1e3, gSeconds["LoadMap"].size());
     const struct {
         const char* name;
@@ -238,7 +254,7 @@ void Summary()
     } rows[] = {{"check", 1.5, 1}, {"dump_text", 10, 1}, {"dump_json", 15, 1}, {"build", 15, 1}, {"diff", 3, 2}};
     for (const auto& r : rows) {
         const double s = Median(gSeconds[r.name]), cpu = Median(gCpuSeconds[r.name]);
-        const double ratio = s / (load * r.floorLoads), cpuRatio = cpu / (loadCpu * r.floorLoads);
+        const double ratio = Median(gRatio[r.name]) / r.floorLoads, cpuRatio = Median(gCpuRatio[r.name]) / r.floorLoads;
         std::printf("  %-10s %8.1f ms %5.2f x (CPU %7.1f ms %5.2f x) %s  goal <= %.1f: %s\n", r.name, s * 1e3, ratio,
                     cpu * 1e3, cpuRatio, r.floorLoads == 2 ? "loading both" : "LoadMap", r.goal,
                     ratio <= r.goal ? "met" : cpuRatio <= r.goal ? "met in CPU time only" : "MISSED");

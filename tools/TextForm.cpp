@@ -1,10 +1,15 @@
 #include "tools/TextForm.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <memory>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tools {
 
@@ -104,66 +109,139 @@ private:
     size_t used_ = 0;
 };
 
-// Writes the dump into `lines`, handing them to flush(lines) whenever the
-// buffer may be short of room, and at the end.
+constexpr std::string_view kHeader = "tessera-map text 1 variant=";
+
+// Records [begin, end) of section s into `lines`, handing them to
+// flush(lines) whenever the buffer may be short of room.
 template <class Flush>
-void Dump(const TSavedView& v, Lines& lines, Flush&& flush)
+void DumpRange(const TSavedView& v, TSection s, size_t begin, size_t end, Lines& lines, Flush&& flush)
 {
-    lines.Put("tessera-map text 1 variant=");
-    lines.Put(v.Miro() ? "miro\n" : "tava\n");
-    for (TSection s : kSections) {
-        // the label as AppendLabel writes it, without a string in between
-        const std::string_view section = SectionName(s);
-        for (size_t i = 0, n = v.Size(s); i < n; ++i) {
-            lines.Put(section);
-            lines.Put(' ');
-            if (s == TSection::Object) {
-                const auto [t, k] = v.ObjectKey(i);
-                lines.Int(t);
-                lines.Put('.');
-                lines.Int(k);
-            } else {
-                lines.Int(int32_t(i));
-            }
-            v.ForEachField(s, i, [&](const TField& f) {
-                lines.Put(' ');
-                lines.Put(f.name);
-                lines.Put('=');
-                lines.Value(f);
-            });
-            lines.Put('\n');
-            lines.Ready(flush);
+    // the label as AppendLabel writes it, without a string in between
+    const std::string_view section = SectionName(s);
+    for (size_t i = begin; i < end; ++i) {
+        lines.Put(section);
+        lines.Put(' ');
+        if (s == TSection::Object) {
+            const auto [t, k] = v.ObjectKey(i);
+            lines.Int(t);
+            lines.Put('.');
+            lines.Int(k);
+        } else {
+            lines.Int(int32_t(i));
         }
+        v.ForEachField(s, i, [&](const TField& f) {
+            lines.Put(' ');
+            lines.Put(f.name);
+            lines.Put('=');
+            lines.Value(f);
+        });
+        lines.Put('\n');
+        lines.Ready(flush);
     }
+}
+
+// The dump in blocks of records, so that several threads can format it.
+struct Block {
+    TSection section;
+    size_t begin, end;
+};
+
+std::vector<Block> Blocks(const TSavedView& v)
+{
+    constexpr size_t kRecords = 1 << 14;
+    std::vector<Block> blocks;
+    for (TSection s : kSections)
+        for (size_t b = 0, n = v.Size(s); b < n; b += kRecords)
+            blocks.push_back({s, b, std::min(n, b + kRecords)});
+    return blocks;
+}
+
+std::string Header(const TSavedView& v) { return std::string(kHeader) + (v.Miro() ? "miro\n" : "tava\n"); }
+
+// Appends the block's text to out.
+void Format(const TSavedView& v, const Block& b, Lines& lines, std::string& out)
+{
+    const auto flush = [&](Lines& l) {
+        out += l.spill;
+        out += l.Text();
+        l.spill.clear();
+        l.Clear();
+    };
+    DumpRange(v, b.section, b.begin, b.end, lines, flush);
     flush(lines);
 }
 
 } // namespace
 
+// Most of a dump's time goes into formatting floats, so blocks are formatted
+// on every core while this thread writes them out in order; a few blocks
+// ahead at most, to keep memory small.
 bool WriteText(const TSavedView& v, std::FILE* out)
 {
-    auto lines = std::make_unique<Lines>();
-    bool ok = true;
-    Dump(v, *lines, [&](Lines& l) {
-        const auto put = [&](std::string_view t) { ok = ok && std::fwrite(t.data(), 1, t.size(), out) == t.size(); };
-        put(l.spill);
-        put(l.Text());
-        l.spill.clear();
-        l.Clear();
-    });
+    const std::vector<Block> blocks = Blocks(v);
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    struct Slot {
+        std::string text;
+        bool ready = false;
+    };
+    std::vector<Slot> ring(2 * workers);
+    std::mutex m;
+    std::condition_variable changed;
+    size_t next = 0, written = 0; // blocks taken by a worker, blocks written
+    bool stop = false;
+    const auto work = [&] {
+        auto lines = std::make_unique<Lines>();
+        std::unique_lock lock(m);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || next == blocks.size() || next < written + ring.size(); });
+            if (stop || next == blocks.size())
+                return;
+            const size_t b = next++;
+            std::string text = std::move(ring[b % ring.size()].text);
+            lock.unlock();
+            text.clear();
+            Format(v, blocks[b], *lines, text);
+            lock.lock();
+            ring[b % ring.size()] = {std::move(text), true};
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::min(workers, blocks.size()); ++i)
+        threads.emplace_back(work);
+
+    const auto put = [&](std::string_view t) { return std::fwrite(t.data(), 1, t.size(), out) == t.size(); };
+    bool ok = put(Header(v));
+    std::string text;
+    for (size_t b = 0; ok && b < blocks.size(); ++b) {
+        {
+            std::unique_lock lock(m);
+            Slot& slot = ring[b % ring.size()];
+            changed.wait(lock, [&] { return slot.ready; });
+            // hand the previous block's buffer back for reuse
+            std::swap(text, slot.text);
+            slot.ready = false;
+            written = b + 1;
+        }
+        changed.notify_all();
+        ok = put(text);
+    }
+    {
+        std::lock_guard lock(m);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads)
+        t.join();
     return ok && std::fflush(out) == 0;
 }
 
 std::string TextDump(const TSavedView& v)
 {
-    std::string all;
+    std::string all = Header(v);
     auto lines = std::make_unique<Lines>();
-    Dump(v, *lines, [&](Lines& l) {
-        all += l.spill;
-        all += l.Text();
-        l.spill.clear();
-        l.Clear();
-    });
+    for (const Block& b : Blocks(v))
+        Format(v, b, *lines, all);
     return all;
 }
 

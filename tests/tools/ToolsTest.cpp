@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -156,6 +158,45 @@ TEST(TextDump, WritesEveryFieldOnOneLinePerRecord)
               "template 0 objects=0 type=7 app=1 app-name=\"" + std::string(300000, 'n') + "\\x01\" base=0");
     EXPECT_EQ(line(Text(OneTemplate(1, std::string("a\"\\\x01\x7f\xff", 6))), 1),
               "template 0 objects=0 type=7 app=1 app-name=\"a\\\"\\\\\\x01\\x7f\\xff\" base=0");
+}
+
+// The dump command formats blocks of records on several threads; what it
+// writes must be the sequential dump, block for block in order.
+TEST(TextDump, WritesALargeDocumentInOrderAndStopsOnAFailedWrite)
+{
+    TMapLists doc;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> coord(-50000, 50000);
+    for (int t = 0; t < 3; ++t) {
+        TPopTemplate pt;
+        pt.ObjectCount = 20000 + t;
+        pt.Type = t;
+        pt.FirstObject = Count(doc.list3DObjects);
+        for (int k = 0; k < pt.ObjectCount; ++k)
+            doc.list3DObjects.push_back({coord(rng), coord(rng), coord(rng), "obj" + std::to_string(k)});
+        doc.listTemplates.push_back(pt);
+    }
+    for (int i = 0; i < 40000; ++i)
+        doc.listKeysites.push_back({i % 3, coord(rng), coord(rng)});
+    for (int i = 0; i < 17000; ++i)
+        doc.listSAMs.push_back({coord(rng), coord(rng)});
+    const tools::TSavedView view(doc, 1);
+    const std::string expected = tools::TextDump(view);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1 + 3 + 60003 + 40000 + 17000);
+
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(tools::WriteText(view, f));
+    std::string written(size_t(std::ftell(f)), '\0');
+    std::rewind(f);
+    EXPECT_EQ(std::fread(written.data(), 1, written.size(), f), written.size());
+    std::fclose(f);
+    EXPECT_TRUE(written == expected) << "the threaded dump differs from the sequential one";
+
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(tools::WriteText(view, full));
+    std::fclose(full);
 }
 
 TEST(Values, FloatsReadBackToTheSameBits)
