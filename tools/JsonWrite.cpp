@@ -1,20 +1,22 @@
 #include "tools/JsonForm.h"
 #include "tools/Values.h"
 
-#include <rapidjson/filewritestream.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <charconv>
 #include <cmath>
 
 namespace tools {
 
 namespace {
 
-template <class Writer>
+// Calls done() after each record, so that the text written so far can go
+// out in pieces.
+template <class Writer, class Done>
 class DocWriter {
 public:
-    explicit DocWriter(Writer& w) : w_(w) {}
+    DocWriter(Writer& w, Done done) : w_(w), done_(done) {}
 
     bool Write(const TMapLists& d, int32_t routeFormat)
     {
@@ -47,6 +49,7 @@ public:
                 Float("heading", o.Heading);
                 Name("name", o.Name);
                 w_.EndObject();
+                done_();
             }
             w_.EndArray();
             w_.EndObject();
@@ -60,6 +63,7 @@ public:
             Float("x", k.X);
             Float("z", k.Z);
             w_.EndObject();
+            done_();
         }
         w_.EndArray();
         Key("airbases");
@@ -70,6 +74,7 @@ public:
             Float("z", a.Z);
             Name("name", a.ObjectName);
             w_.EndObject();
+            done_();
         }
         w_.EndArray();
         Key("sams");
@@ -79,6 +84,7 @@ public:
             Float("x", s.X);
             Float("z", s.Z);
             w_.EndObject();
+            done_();
         }
         w_.EndArray();
         return w_.EndObject();
@@ -94,21 +100,33 @@ private:
     void Float(const char* k, float v)
     {
         Key(k);
+        if (std::isfinite(v)) {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v);
+            w_.RawValue(buf, size_t(r.ptr - buf), rapidjson::kNumberType);
+            return;
+        }
         text_.clear();
         AppendFloat(text_, v);
-        if (std::isfinite(v))
-            w_.RawValue(text_.data(), text_.size(), rapidjson::kNumberType);
-        else
-            w_.String(text_.data(), rapidjson::SizeType(text_.size()));
+        w_.String(text_.data(), rapidjson::SizeType(text_.size()));
     }
     void Name(const char* k, const std::string& bytes)
     {
         Key(k);
+        // plain ASCII (nearly every name) is its own UTF-8
+        bool ascii = true;
+        for (char c : bytes)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            w_.String(bytes.data(), rapidjson::SizeType(bytes.size()));
+            return;
+        }
         const std::string utf8 = BytesToUtf8(bytes);
         w_.String(utf8.data(), rapidjson::SizeType(utf8.size()));
     }
 
     Writer& w_;
+    Done done_;
     std::string text_;
 };
 
@@ -116,20 +134,29 @@ private:
 
 bool WriteJson(const TMapLists& doc, int32_t routeFormat, std::FILE* out)
 {
-    char buffer[1 << 16];
-    rapidjson::FileWriteStream stream(out, buffer, sizeof buffer);
-    rapidjson::Writer<rapidjson::FileWriteStream> writer(stream);
-    DocWriter<decltype(writer)>(writer).Write(doc, routeFormat);
-    stream.Put('\n');
-    stream.Flush();
-    return std::ferror(out) == 0 && std::fflush(out) == 0;
+    // RapidJSON's writer puts characters one at a time, which a string
+    // buffer takes more cheaply than a file stream
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && std::fwrite(buffer.GetString(), 1, buffer.GetSize(), out) == buffer.GetSize();
+        buffer.Clear();
+    };
+    DocWriter(writer, [&] {
+        if (buffer.GetSize() >= size_t(1) << 16)
+            flush();
+    }).Write(doc, routeFormat);
+    buffer.Put('\n');
+    flush();
+    return ok && std::fflush(out) == 0;
 }
 
 std::string JsonText(const TMapLists& doc, int32_t routeFormat)
 {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    DocWriter<decltype(writer)>(writer).Write(doc, routeFormat);
+    DocWriter(writer, [] {}).Write(doc, routeFormat);
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
