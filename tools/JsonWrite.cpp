@@ -1,163 +1,219 @@
+#include "tools/Blocks.h"
 #include "tools/JsonForm.h"
 #include "tools/Values.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace tools {
 
 namespace {
 
-// Calls done() after each record, so that the text written so far can go
-// out in pieces.
-template <class Writer, class Done>
-class DocWriter {
+// The JSON text as a sequence of items, each a piece that can be written
+// knowing only its place: the document's head up to "templates":[, each
+// template's opening up to "objects":[, each 3D object, each template's
+// closing, the opening of each placement section, each placement, and the
+// end. Blocks of items can then be written on several threads.
+class Items {
 public:
-    DocWriter(Writer& w, Done done) : w_(w), done_(done) {}
-
-    bool Write(const TMapLists& d, int32_t routeFormat)
+    Items(const TMapLists& d, int32_t routeFormat) : d_(d), miro_(routeFormat != 0)
     {
-        w_.StartObject();
-        Key("format");
-        w_.String(kJsonFormat);
-        Key("version");
-        w_.Int(kJsonVersion);
-        Key("variant");
-        w_.String(routeFormat != 0 ? "miro" : "tava");
-        Key("templates");
-        w_.StartArray();
+        size_t i = 1; // after the head
+        templateStart_.reserve(d.listTemplates.size() + 1);
         for (const TPopTemplate& t : d.listTemplates) {
-            w_.StartObject();
-            Int("objectCount", t.ObjectCount);
-            Int("type", t.Type);
-            Int("appFlag", t.HasAppObject);
-            Name("appName", t.AppObject);
-            Int("baseFlag", t.HasBaseObject);
-            Name("baseName", t.BaseObject);
-            Int("routeFlag", t.HasRouteObject);
-            Name("routeName", t.RouteObject);
-            Key("objects");
-            w_.StartArray();
-            for (int32_t k = 0; k < t.ObjectCount; ++k) {
-                const T3DObject& o = d.list3DObjects[size_t(t.FirstObject + k)];
-                w_.StartObject();
-                Float("x", o.X);
-                Float("z", o.Z);
-                Float("heading", o.Heading);
-                Name("name", o.Name);
-                w_.EndObject();
-                done_();
-            }
-            w_.EndArray();
-            w_.EndObject();
+            templateStart_.push_back(i);
+            i += 2 + Objects(t);
         }
-        w_.EndArray();
-        Key("keysites");
-        w_.StartArray();
-        for (const TKeysitePlacement& k : d.listKeysites) {
-            w_.StartObject();
-            Int("template", k.Template);
-            Float("x", k.X);
-            Float("z", k.Z);
-            w_.EndObject();
-            done_();
-        }
-        w_.EndArray();
-        Key("airbases");
-        w_.StartArray();
-        for (const TAirbasePlacement& a : d.listAirbases) {
-            w_.StartObject();
-            Float("x", a.X);
-            Float("z", a.Z);
-            Name("name", a.ObjectName);
-            w_.EndObject();
-            done_();
-        }
-        w_.EndArray();
-        Key("sams");
-        w_.StartArray();
-        for (const TSamPlacement& s : d.listSAMs) {
-            w_.StartObject();
-            Float("x", s.X);
-            Float("z", s.Z);
-            w_.EndObject();
-            done_();
-        }
-        w_.EndArray();
-        return w_.EndObject();
+        templateStart_.push_back(i);
+        keysites_ = i + 1; // item i opens the keysites
+        airbases_ = keysites_ + d.listKeysites.size() + 1;
+        sams_ = airbases_ + d.listAirbases.size() + 1;
+        count_ = sams_ + d.listSAMs.size() + 1; // the last item ends the document
+    }
+    size_t Count() const { return count_; }
+
+    // Writes items [begin, end) into out.
+    void Write(size_t begin, size_t end, rapidjson::StringBuffer& out) const
+    {
+        Writer w(out);
+        for (size_t i = begin; i < end; ++i)
+            WriteItem(i, w, out);
     }
 
 private:
-    void Key(const char* k) { w_.Key(k); }
-    void Int(const char* k, int32_t v)
+    using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+    static size_t Objects(const TPopTemplate& t) { return t.ObjectCount > 0 ? size_t(t.ObjectCount) : 0; }
+
+    void WriteItem(size_t i, Writer& w, rapidjson::StringBuffer& out) const
     {
-        Key(k);
-        w_.Int(v);
+        // The writer starts afresh for each item; commas between items and
+        // the closing brackets are put here.
+        w.Reset(out);
+        if (i == 0) {
+            w.StartObject();
+            w.Key("format");
+            w.String(kJsonFormat);
+            w.Key("version");
+            w.Int(kJsonVersion);
+            w.Key("variant");
+            w.String(miro_ ? "miro" : "tava");
+            w.Key("templates");
+            w.StartArray();
+        } else if (i < templateStart_.back()) {
+            const size_t t = size_t(std::upper_bound(templateStart_.begin(), templateStart_.end(), i)
+                                    - templateStart_.begin() - 1);
+            const TPopTemplate& pt = d_.listTemplates[t];
+            const size_t j = i - templateStart_[t];
+            if (j == 0) {
+                Comma(out, t);
+                TemplateHead(w, pt);
+            } else if (j == 1 + Objects(pt)) {
+                Put(out, "]}");
+            } else {
+                Comma(out, j - 1);
+                Object(w, d_.list3DObjects[size_t(pt.FirstObject) + j - 1]);
+            }
+        } else if (i == keysites_ - 1) {
+            Put(out, "],\"keysites\":[");
+        } else if (i < airbases_ - 1) {
+            const TKeysitePlacement& k = d_.listKeysites[i - keysites_];
+            Comma(out, i - keysites_);
+            w.StartObject();
+            Int(w, "template", k.Template);
+            Float(w, "x", k.X);
+            Float(w, "z", k.Z);
+            w.EndObject();
+        } else if (i == airbases_ - 1) {
+            Put(out, "],\"airbases\":[");
+        } else if (i < sams_ - 1) {
+            const TAirbasePlacement& a = d_.listAirbases[i - airbases_];
+            Comma(out, i - airbases_);
+            w.StartObject();
+            Float(w, "x", a.X);
+            Float(w, "z", a.Z);
+            Name(w, "name", a.ObjectName);
+            w.EndObject();
+        } else if (i == sams_ - 1) {
+            Put(out, "],\"sams\":[");
+        } else if (i < count_ - 1) {
+            const TSamPlacement& s = d_.listSAMs[i - sams_];
+            Comma(out, i - sams_);
+            w.StartObject();
+            Float(w, "x", s.X);
+            Float(w, "z", s.Z);
+            w.EndObject();
+        } else {
+            Put(out, "]}\n");
+        }
     }
-    void Float(const char* k, float v)
+
+    static void TemplateHead(Writer& w, const TPopTemplate& t)
     {
-        Key(k);
+        w.StartObject();
+        Int(w, "objectCount", t.ObjectCount);
+        Int(w, "type", t.Type);
+        Int(w, "appFlag", t.HasAppObject);
+        Name(w, "appName", t.AppObject);
+        Int(w, "baseFlag", t.HasBaseObject);
+        Name(w, "baseName", t.BaseObject);
+        Int(w, "routeFlag", t.HasRouteObject);
+        Name(w, "routeName", t.RouteObject);
+        w.Key("objects");
+        w.StartArray();
+    }
+    static void Object(Writer& w, const T3DObject& o)
+    {
+        w.StartObject();
+        Float(w, "x", o.X);
+        Float(w, "z", o.Z);
+        Float(w, "heading", o.Heading);
+        Name(w, "name", o.Name);
+        w.EndObject();
+    }
+
+    static void Put(rapidjson::StringBuffer& out, std::string_view s)
+    {
+        for (char c : s)
+            out.Put(c);
+    }
+    // Before every element of an array but its first.
+    static void Comma(rapidjson::StringBuffer& out, size_t index)
+    {
+        if (index > 0)
+            out.Put(',');
+    }
+    static void Int(Writer& w, const char* k, int32_t v)
+    {
+        w.Key(k);
+        w.Int(v);
+    }
+    static void Float(Writer& w, const char* k, float v)
+    {
+        w.Key(k);
         if (std::isfinite(v)) {
             char buf[32];
             const auto r = std::to_chars(buf, buf + sizeof buf, v);
-            w_.RawValue(buf, size_t(r.ptr - buf), rapidjson::kNumberType);
+            w.RawValue(buf, size_t(r.ptr - buf), rapidjson::kNumberType);
             return;
         }
-        text_.clear();
-        AppendFloat(text_, v);
-        w_.String(text_.data(), rapidjson::SizeType(text_.size()));
+        const std::string text = FloatText(v);
+        w.String(text.data(), rapidjson::SizeType(text.size()));
     }
-    void Name(const char* k, const std::string& bytes)
+    static void Name(Writer& w, const char* k, const std::string& bytes)
     {
-        Key(k);
+        w.Key(k);
         // plain ASCII (nearly every name) is its own UTF-8
         bool ascii = true;
         for (char c : bytes)
             ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         if (ascii) {
-            w_.String(bytes.data(), rapidjson::SizeType(bytes.size()));
+            w.String(bytes.data(), rapidjson::SizeType(bytes.size()));
             return;
         }
         const std::string utf8 = BytesToUtf8(bytes);
-        w_.String(utf8.data(), rapidjson::SizeType(utf8.size()));
+        w.String(utf8.data(), rapidjson::SizeType(utf8.size()));
     }
 
-    Writer& w_;
-    Done done_;
-    std::string text_;
+    const TMapLists& d_;
+    bool miro_;
+    std::vector<size_t> templateStart_; // first item of each template, then the end of the templates
+    size_t keysites_ = 0, airbases_ = 0, sams_ = 0; // first item of each section
+    size_t count_ = 0;
 };
+
+constexpr size_t kItemsPerBlock = 1 << 14;
 
 } // namespace
 
 bool WriteJson(const TMapLists& doc, int32_t routeFormat, std::FILE* out)
 {
-    // RapidJSON's writer puts characters one at a time, which a string
-    // buffer takes more cheaply than a file stream
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    bool ok = true;
-    const auto flush = [&] {
-        ok = ok && std::fwrite(buffer.GetString(), 1, buffer.GetSize(), out) == buffer.GetSize();
-        buffer.Clear();
+    const Items items(doc, routeFormat);
+    const size_t blocks = (items.Count() + kItemsPerBlock - 1) / kItemsPerBlock;
+    const auto newFormatter = [&]() -> TBlockFormatter {
+        auto buffer = std::make_shared<rapidjson::StringBuffer>();
+        return [&items, buffer](size_t b, std::string& text) {
+            buffer->Clear();
+            items.Write(b * kItemsPerBlock, std::min(items.Count(), (b + 1) * kItemsPerBlock), *buffer);
+            text.assign(buffer->GetString(), buffer->GetSize());
+        };
     };
-    DocWriter(writer, [&] {
-        if (buffer.GetSize() >= size_t(1) << 16)
-            flush();
-    }).Write(doc, routeFormat);
-    buffer.Put('\n');
-    flush();
-    return ok && std::fflush(out) == 0;
+    const auto put = [&](std::string_view t) { return std::fwrite(t.data(), 1, t.size(), out) == t.size(); };
+    return WriteBlocksInOrder(blocks, newFormatter, put) && std::fflush(out) == 0;
 }
 
 std::string JsonText(const TMapLists& doc, int32_t routeFormat)
 {
+    const Items items(doc, routeFormat);
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    DocWriter(writer, [] {}).Write(doc, routeFormat);
-    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+    items.Write(0, items.Count(), buffer);
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 } // namespace tools

@@ -1,14 +1,12 @@
 #include "tools/TextForm.h"
+#include "tools/Blocks.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace tools {
@@ -173,67 +171,15 @@ void Format(const TSavedView& v, const Block& b, Lines& lines, std::string& out)
 
 } // namespace
 
-// Most of a dump's time goes into formatting floats, so blocks are formatted
-// on every core while this thread writes them out in order; a few blocks
-// ahead at most, to keep memory small.
 bool WriteText(const TSavedView& v, std::FILE* out)
 {
     const std::vector<Block> blocks = Blocks(v);
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    struct Slot {
-        std::string text;
-        bool ready = false;
-    };
-    std::vector<Slot> ring(2 * workers);
-    std::mutex m;
-    std::condition_variable changed;
-    size_t next = 0, written = 0; // blocks taken by a worker, blocks written
-    bool stop = false;
-    const auto work = [&] {
-        auto lines = std::make_unique<Lines>();
-        std::unique_lock lock(m);
-        for (;;) {
-            changed.wait(lock, [&] { return stop || next == blocks.size() || next < written + ring.size(); });
-            if (stop || next == blocks.size())
-                return;
-            const size_t b = next++;
-            std::string text = std::move(ring[b % ring.size()].text);
-            lock.unlock();
-            text.clear();
-            Format(v, blocks[b], *lines, text);
-            lock.lock();
-            ring[b % ring.size()] = {std::move(text), true};
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < std::min(workers, blocks.size()); ++i)
-        threads.emplace_back(work);
-
     const auto put = [&](std::string_view t) { return std::fwrite(t.data(), 1, t.size(), out) == t.size(); };
-    bool ok = put(Header(v));
-    std::string text;
-    for (size_t b = 0; ok && b < blocks.size(); ++b) {
-        {
-            std::unique_lock lock(m);
-            Slot& slot = ring[b % ring.size()];
-            changed.wait(lock, [&] { return slot.ready; });
-            // hand the previous block's buffer back for reuse
-            std::swap(text, slot.text);
-            slot.ready = false;
-            written = b + 1;
-        }
-        changed.notify_all();
-        ok = put(text);
-    }
-    {
-        std::lock_guard lock(m);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : threads)
-        t.join();
-    return ok && std::fflush(out) == 0;
+    const auto newFormatter = [&]() -> TBlockFormatter {
+        std::shared_ptr<Lines> lines = std::make_unique<Lines>();
+        return [&v, &blocks, lines](size_t b, std::string& text) { Format(v, blocks[b], *lines, text); };
+    };
+    return put(Header(v)) && WriteBlocksInOrder(blocks.size(), newFormatter, put) && std::fflush(out) == 0;
 }
 
 std::string TextDump(const TSavedView& v)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 namespace {
@@ -160,9 +161,9 @@ TEST(TextDump, WritesEveryFieldOnOneLinePerRecord)
               "template 0 objects=0 type=7 app=1 app-name=\"a\\\"\\\\\\x01\\x7f\\xff\" base=0");
 }
 
-// The dump command formats blocks of records on several threads; what it
-// writes must be the sequential dump, block for block in order.
-TEST(TextDump, WritesALargeDocumentInOrderAndStopsOnAFailedWrite)
+// Both dump commands format blocks of records on several threads; what they
+// write must be the sequential dump, block for block in order.
+TEST(Dumps, WriteALargeDocumentInOrderAndStopOnAFailedWrite)
 {
     TMapLists doc;
     std::mt19937 rng(7);
@@ -171,6 +172,8 @@ TEST(TextDump, WritesALargeDocumentInOrderAndStopsOnAFailedWrite)
         TPopTemplate pt;
         pt.ObjectCount = 20000 + t;
         pt.Type = t;
+        pt.HasAppObject = 1;
+        pt.AppObject = "app\xe9" + std::to_string(t);
         pt.FirstObject = Count(doc.list3DObjects);
         for (int k = 0; k < pt.ObjectCount; ++k)
             doc.list3DObjects.push_back({coord(rng), coord(rng), coord(rng), "obj" + std::to_string(k)});
@@ -178,24 +181,36 @@ TEST(TextDump, WritesALargeDocumentInOrderAndStopsOnAFailedWrite)
     }
     for (int i = 0; i < 40000; ++i)
         doc.listKeysites.push_back({i % 3, coord(rng), coord(rng)});
+    doc.listAirbases.push_back({1, 2, "base"});
     for (int i = 0; i < 17000; ++i)
         doc.listSAMs.push_back({coord(rng), coord(rng)});
     const tools::TSavedView view(doc, 1);
-    const std::string expected = tools::TextDump(view);
-    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1 + 3 + 60003 + 40000 + 17000);
+    const std::string text = tools::TextDump(view), json = tools::JsonText(doc, 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 3 + 60003 + 40000 + 1 + 17000);
+    TMapLists back;
+    int32_t format = 0;
+    tools::TJsonError error;
+    ASSERT_TRUE(tools::ReadJson(json.data(), json.size(), back, format, error)) << error.Text();
+    EXPECT_TRUE(tools::TextDump(tools::TSavedView(back, format)) == text) << "the JSON does not read back";
 
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(tools::WriteText(view, f));
-    std::string written(size_t(std::ftell(f)), '\0');
-    std::rewind(f);
-    EXPECT_EQ(std::fread(written.data(), 1, written.size(), f), written.size());
-    std::fclose(f);
-    EXPECT_TRUE(written == expected) << "the threaded dump differs from the sequential one";
+    const auto written = [](const std::function<bool(std::FILE*)>& write) {
+        std::FILE* f = std::tmpfile();
+        EXPECT_TRUE(f && write(f));
+        std::string all(f ? size_t(std::ftell(f)) : 0, '\0');
+        if (f) {
+            std::rewind(f);
+            EXPECT_EQ(std::fread(all.data(), 1, all.size(), f), all.size());
+            std::fclose(f);
+        }
+        return all;
+    };
+    EXPECT_TRUE(written([&](std::FILE* f) { return tools::WriteText(view, f); }) == text) << "text dump differs";
+    EXPECT_TRUE(written([&](std::FILE* f) { return tools::WriteJson(doc, 1, f); }) == json) << "JSON dump differs";
 
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     EXPECT_FALSE(tools::WriteText(view, full));
+    EXPECT_FALSE(tools::WriteJson(doc, 1, full));
     std::fclose(full);
 }
 
