@@ -1,5 +1,6 @@
 #include "tools/JsonForm.h"
 #include "tools/Values.h"
+#include "tools/WholeFile.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -8,8 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <sys/mman.h>
-#include <sys/stat.h>
 
 namespace tools {
 
@@ -381,76 +380,17 @@ bool Parse(char* text, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonE
     return false;
 }
 
-// The whole input, writable and NUL-terminated. A regular file goes into one
-// mapping of its size, in large pages where the system gives them: a large
-// map's JSON would otherwise cost tens of thousands of page faults.
-class Input {
-public:
-    Input() = default;
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-    ~Input()
-    {
-        if (map_)
-            ::munmap(map_, mapBytes_);
-    }
-
-    bool Read(std::FILE* in)
-    {
-        struct stat st {};
-        if (::fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            constexpr size_t kLarge = size_t(2) << 20;
-            const size_t want = size_t(st.st_size);
-            mapBytes_ = (want + 1 + kLarge - 1) / kLarge * kLarge;
-            void* p = ::mmap(nullptr, mapBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) {
-                map_ = static_cast<char*>(p);
-                ::madvise(map_, mapBytes_, MADV_HUGEPAGE); // only a hint
-                size_ = std::fread(map_, 1, want, in);
-                if (size_ < want) {
-                    map_[size_] = '\0';
-                    return !std::ferror(in);
-                }
-                const int next = std::fgetc(in);
-                if (next == EOF) {
-                    map_[size_] = '\0';
-                    return !std::ferror(in);
-                }
-                // the file grew since fstat: go on below with what was read
-                copy_.assign(map_, size_);
-                copy_ += char(next);
-                ::munmap(map_, mapBytes_);
-                map_ = nullptr;
-            }
-        }
-        char buffer[1 << 16];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            copy_.append(buffer, n);
-        size_ = copy_.size();
-        return !std::ferror(in);
-    }
-    char* Text() { return map_ ? map_ : copy_.data(); }
-    size_t Size() const { return size_; }
-
-private:
-    std::string copy_; // a pipe, or a file that could not be mapped
-    char* map_ = nullptr;
-    size_t mapBytes_ = 0;
-    size_t size_ = 0;
-};
-
 } // namespace
 
 bool ReadJson(std::FILE* in, TMapLists& doc, int32_t& routeFormat, TJsonError& error)
 {
-    Input input;
-    if (!input.Read(in)) {
+    TWholeFile input;
+    if (!input.Read(fileno(in))) {
         ClearDocument(doc);
         error = {"$", std::string("cannot read: ") + std::strerror(errno)};
         return false;
     }
-    return Parse(input.Text(), input.Size(), doc, routeFormat, error);
+    return Parse(input.Data(), input.Size(), doc, routeFormat, error);
 }
 
 bool ReadJson(const char* data, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error)

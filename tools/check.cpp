@@ -3,63 +3,17 @@
 
 #include "tools/Commands.h"
 #include "tools/MapWalk.h"
+#include "tools/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace tools {
 
 namespace {
-
-// The file's bytes, mapped rather than copied: the walk is cheaper than a
-// copy of a large map would be.
-class FileBytes {
-public:
-    explicit FileBytes(const std::string& file)
-    {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            if (fd >= 0)
-                ::close(fd);
-            return;
-        }
-        ok_ = true;
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p != MAP_FAILED) {
-                map_ = p;
-                size_ = size_t(st.st_size);
-            }
-        }
-        if (!map_) { // a pipe, or a file that cannot be mapped
-            char buffer[1 << 16];
-            ssize_t n;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-                copy_.append(buffer, size_t(n));
-            ok_ = n == 0;
-        }
-        ::close(fd);
-    }
-    ~FileBytes()
-    {
-        if (map_)
-            ::munmap(map_, size_);
-    }
-    bool ok() const { return ok_; }
-    std::string_view bytes() const { return map_ ? std::string_view(static_cast<const char*>(map_), size_) : copy_; }
-
-private:
-    bool ok_ = false;
-    void* map_ = nullptr;
-    size_t size_ = 0;
-    std::string copy_;
-};
 
 std::string Plural(int64_t n, const char* one, const char* many)
 {
@@ -80,12 +34,17 @@ int CheckFile(const std::string& file, bool quiet)
         if (!quiet)
             std::printf("%s: %s\n", file.c_str(), text.c_str());
     };
-    const FileBytes bytes(file);
-    if (!bytes.ok()) {
-        say(std::string("cannot read: ") + std::strerror(errno));
+    TWholeFile bytes;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && bytes.Read(fd);
+    const int readError = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!read) {
+        say(std::string("cannot read: ") + std::strerror(readError));
         return 2;
     }
-    const TWalkResult r = WalkMap(bytes.bytes());
+    const TWalkResult r = WalkMap(std::string_view(bytes.Data(), bytes.Size()));
     for (const TWalkIssue& w : r.warnings)
         say("warning at byte " + std::to_string(w.offset) + ": " + w.text);
     if (r.warningCount > int64_t(r.warnings.size()))

@@ -6,6 +6,7 @@
 #include "tools/SelfCheck.h"
 #include "tools/TextForm.h"
 #include "tools/Values.h"
+#include "tools/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -212,6 +217,43 @@ TEST(Dumps, WriteALargeDocumentInOrderAndStopOnAFailedWrite)
     EXPECT_FALSE(tools::WriteText(view, full));
     EXPECT_FALSE(tools::WriteJson(doc, 1, full));
     std::fclose(full);
+}
+
+// check and build read their input whole: a regular file in one mapping,
+// anything else in pieces.
+TEST(WholeFile, ReadsFilesAndPipesToTheEnd)
+{
+    const TempDir dir;
+    std::string big(300000, 'x');
+    for (size_t i = 0; i < big.size(); i += 7)
+        big[i] = char(i);
+    for (const std::string& content : {std::string(), std::string("{}"), big}) {
+        WriteFileBytes(dir / "f", Bytes(content.begin(), content.end()));
+        const int fd = ::open((dir / "f").c_str(), O_RDONLY);
+        tools::TWholeFile file;
+        ASSERT_TRUE(file.Read(fd));
+        ::close(fd);
+        EXPECT_TRUE(std::string_view(file.Data(), file.Size()) == content) << content.size();
+        EXPECT_EQ(file.Data()[file.Size()], '\0');
+
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        std::thread writer([&] {
+            EXPECT_EQ(::write(pipeFds[1], content.data(), content.size()), ssize_t(content.size()));
+            ::close(pipeFds[1]);
+        });
+        tools::TWholeFile piped;
+        EXPECT_TRUE(piped.Read(pipeFds[0]));
+        writer.join();
+        ::close(pipeFds[0]);
+        EXPECT_TRUE(std::string_view(piped.Data(), piped.Size()) == content) << content.size();
+        EXPECT_EQ(piped.Data()[piped.Size()], '\0');
+    }
+    const int fd = ::open(dir.path.c_str(), O_RDONLY);
+    tools::TWholeFile folder;
+    EXPECT_FALSE(folder.Read(fd));
+    EXPECT_EQ(errno, EISDIR);
+    ::close(fd);
 }
 
 TEST(Values, FloatsReadBackToTheSameBits)
