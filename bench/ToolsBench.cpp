@@ -5,6 +5,7 @@
 //
 //   tessera_tools_bench [--benchmark_filter=REGEX]
 //   tessera_tools_bench --parse LIBRARY FILE.json   (one child measurement)
+//   tessera_tools_bench --load FILE.BIN   (LoadMap alone in a fresh process)
 //   tessera_tools_bench --make DIR   (writes the large maps and JSON, and stops)
 
 #include "MapGenerator.h"
@@ -176,6 +177,23 @@ TOOL_BENCH(dump_json, 0, "dump", "--json", Paths().map.string(), "-o", Paths().j
 TOOL_BENCH(build, 0, "build", Paths().json.string(), "-o", (Paths().dir / "rebuilt.BIN").string());
 TOOL_BENCH(diff, 1, "diff", Paths().map.string(), Paths().edited.string());
 
+// LoadMap alone in a fresh process, as each command starts: where a
+// command's time goes beyond its own work.
+void BM_LoadMapFreshProcess(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const ChildResult r = Spawn({"/proc/self/exe", "--load", Paths().map.string()});
+        if (r.status != 0) {
+            state.SkipWithError("load");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        gSeconds["fresh LoadMap"].push_back(r.seconds);
+        gCpuSeconds["fresh LoadMap"].push_back(r.cpuSeconds);
+    }
+}
+BENCHMARK(BM_LoadMapFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+
 // The JSON libraries, each reading the large map's JSON in a fresh process.
 void Parse(benchmark::State& state, const char* library)
 {
@@ -253,12 +271,19 @@ void Summary()
         double floorLoads; // goal is this many loads
     } rows[] = {{"check", 1.5, 1}, {"dump_text", 10, 1}, {"dump_json", 15, 1}, {"build", 15, 1}, {"diff", 3, 2}};
     for (const auto& r : rows) {
+        if (gRatio[r.name].empty()) {
+            std::printf("  %-10s not run\n", r.name);
+            continue;
+        }
         const double s = Median(gSeconds[r.name]), cpu = Median(gCpuSeconds[r.name]);
         const double ratio = Median(gRatio[r.name]) / r.floorLoads, cpuRatio = Median(gCpuRatio[r.name]) / r.floorLoads;
         std::printf("  %-10s %8.1f ms %5.2f x (CPU %7.1f ms %5.2f x) %s  goal <= %.1f: %s\n", r.name, s * 1e3, ratio,
                     cpu * 1e3, cpuRatio, r.floorLoads == 2 ? "loading both" : "LoadMap", r.goal,
                     ratio <= r.goal ? "met" : cpuRatio <= r.goal ? "met in CPU time only" : "MISSED");
     }
+    if (!gSeconds["fresh LoadMap"].empty())
+        std::printf("  (LoadMap alone in a fresh process, as the commands but check start: %.1f ms wall, %.1f ms CPU)\n",
+                    Median(gSeconds["fresh LoadMap"]) * 1e3, Median(gCpuSeconds["fresh LoadMap"]) * 1e3);
     const auto& peaks = gPeak["build"];
     if (!peaks.empty()) {
         const double peak = double(*std::max_element(peaks.begin(), peaks.end()));
@@ -268,6 +293,8 @@ void Summary()
     std::printf("JSON libraries reading the %.1f MB JSON (time, peak memory):\n", double(fs::file_size(Paths().json)) / 1e6);
     for (const char* lib : {"rapidjson-sax", "nlohmann-dom", "simdjson-ondemand"}) {
         const std::string key = std::string("parse ") + lib;
+        if (gSeconds[key].empty())
+            continue;
         const auto& p = gPeak[key];
         std::printf("  %-18s %8.1f ms (CPU %7.1f ms)  %7.1f MB\n", lib, Median(gSeconds[key]) * 1e3,
                     Median(gCpuSeconds[key]) * 1e3,
@@ -337,6 +364,12 @@ int main(int argc, char** argv)
         return Measure(argv[2], argv + 3);
     if (argc == 4 && std::strcmp(argv[1], "--parse") == 0)
         return ParseChild(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {
+        TMapLists d;
+        int32_t routeFormat = 0;
+        Quiet q;
+        return LoadMap(argv[2], d, routeFormat, q) == TLoadResult::Loaded ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
         MakeFiles(argv[2]); // the files alone, to profile a command by hand
         return 0;
