@@ -13,12 +13,10 @@ void Complain(const std::string& text) { std::fprintf(stderr, "tessera-map: %s\n
 std::string ReadFailure(const std::string& file, int readError)
 {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
+    if (::stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return kMsgFileMissing; // as the editor's Load decides it
     int error = readError;
-    if (S_ISDIR(st.st_mode)) {
-        error = EISDIR;
-    } else if (error == 0) {
+    if (error == 0) {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             error = errno;

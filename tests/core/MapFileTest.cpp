@@ -264,7 +264,7 @@ TEST(MapFile, MissingOrUnreadableFileChangesNothing)
 {
     TempDir dir;
     Loaded base = LoadBytes(MiroExample());
-    for (auto [path, message] : {std::pair {dir / "nope.bin", kMsgFileMissing}, std::pair {dir.path, kMsgCannotOpen}}) {
+    for (auto [path, message] : {std::pair {dir / "nope.bin", kMsgFileMissing}, std::pair {dir.path, kMsgFileMissing}}) {
         TMapLists doc = base.doc;
         int32_t routeFormat = 0;
         Recorder events;

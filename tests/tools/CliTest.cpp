@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,25 +278,36 @@ TEST(TesseraMap, ConvertToTavaCountsTheRouteNamesItDrops)
                      "~ template 2: route 1 -> (none) route-name \"R2\" -> (none)\n");
 }
 
-// One wording for an input that is missing or cannot be read, in every command.
+// One wording for an input that is missing or cannot be read, in every
+// command: the editor's messages. A folder is no file, as in the editor.
+// Root reads every file, so the unreadable one is read as `nobody` then.
 TEST(TesseraMap, OneWordingForAnUnreadableInput)
 {
     TempDir dir;
+    ::chmod(dir.path.c_str(), 0777);
     std::filesystem::create_directory(dir / "folder.BIN");
     WriteFileBytes(dir / "map.BIN", MiroExample());
-    const std::string none = (dir / "none.BIN").string(), folder = (dir / "folder.BIN").string();
-    for (const std::string& file : {none, folder}) {
-        const std::string message = file == none ? "File doesn't exists" : "File cannot be opened (Is a directory)";
-        const std::string q = "'" + file + "'", map = Q(dir / "map.BIN"), out = Q(dir / "out.BIN");
+    WriteFileBytes(dir / "secret.BIN", MiroExample());
+    ::chmod((dir / "secret.BIN").c_str(), ::geteuid() == 0 ? 0600 : 0);
+    const std::string user = ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {(dir / "none.BIN").string(), "File doesn't exists"},
+        {(dir / "folder.BIN").string(), "File doesn't exists"},
+        {(dir / "secret.BIN").string(), "File cannot be opened (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        const std::string q = "'" + c.file + "'", map = Q(dir / "map.BIN"), out = Q(dir / "out.BIN");
         for (const std::string& args : {"dump " + q, "dump --json " + q, "convert " + q + " -o " + out + " --to tava",
                                         "diff " + map + " " + q, "diff " + q + " " + map, "build " + q + " -o " + out}) {
-            const Result r = Shell(std::string(TESSERA_MAP) + " " + args + " 2>&1 >/dev/null");
+            const Result r = Shell(user + TESSERA_MAP + " " + args + " 2>&1 >/dev/null");
             EXPECT_EQ(r.status, 2) << args;
-            EXPECT_EQ(r.out, "tessera-map: " + file + ": " + message + "\n") << args;
+            EXPECT_EQ(r.out, "tessera-map: " + c.file + ": " + c.message + "\n") << args;
         }
-        const Result check = Tool("check " + q);
+        const Result check = Shell(user + TESSERA_MAP + " check " + q);
         EXPECT_EQ(check.status, 2);
-        EXPECT_EQ(check.out, file + ": " + message + "\n");
+        EXPECT_EQ(check.out, c.file + ": " + c.message + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir / "out.BIN"));
     }
 }

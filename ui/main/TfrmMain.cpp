@@ -14,7 +14,6 @@
 #include "ui_TfrmMain.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStringList>
@@ -200,11 +199,7 @@ void TfrmMain::btnLoadClick()
 void TfrmMain::LoadFile(const QString& path)
 {
     FileName = path;
-    // A folder is no file: the open dialog never gives one, a command line may.
-    if (QFileInfo(path).isDir())
-        platform::ShowMessage(platform::ToText(kMsgFileMissing), this);
-    else
-        LoadMap();
+    LoadMap();
 
     // Whatever the reader reported, show what the document now holds.
     const int32_t count = Count(Lists.listTemplates);
