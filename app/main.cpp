@@ -3,6 +3,10 @@
 #include "platform/qt/Text.h"
 #include "ui/main/TfrmMain.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTimer>
+
 #include <csignal>
 
 int main(int argc, char** argv)
@@ -19,5 +23,10 @@ int main(int argc, char** argv)
 
     TfrmMain frmMain;
     frmMain.show();
+    // tessera-editor FILE: load FILE as the Load command would, once the
+    // window is up (its messages need it).
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 1)
+        QTimer::singleShot(0, &frmMain, [&frmMain, file = args.at(1)] { frmMain.LoadFile(file); });
     return app.exec();
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <memory>
 
+struct stat;
+
 class TFileReader {
 public:
     explicit TFileReader(const std::string& fileName);
@@ -61,8 +63,20 @@ private:
     int64_t consumed_ = 0; // bytes dropped from the front of buf_
 };
 
-// Writes into a temporary file beside the target; Commit() flushes, syncs and
-// renames it over the target, so a failed save never harms the old file.
+// Saves a file without putting the old one at risk where the system allows
+// it. The new bytes go to a temporary file beside the target (unnamed where
+// the file system has O_TMPFILE, so a crash leaves nothing behind), and
+// Commit() flushes, syncs and puts it in the target's place.
+//
+// A target that may not be written (its mode bits, a read-only mount, an
+// immutable file, a folder) is refused at once and stays untouched. Where a
+// replacement would change what other users of the file see, the target is
+// overwritten in place on Commit() instead: when no temporary file can be
+// made beside it, when it has other hard links (they keep seeing the map),
+// when its owner and group cannot be given to a new file, and when it is no
+// regular file. Then the whole content is held in memory, room for it is
+// reserved first, and the old bytes are at risk only while they are
+// overwritten.
 class TFileWriter {
 public:
     explicit TFileWriter(const std::string& fileName);
@@ -71,6 +85,8 @@ public:
     TFileWriter& operator=(const TFileWriter&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // True when Commit() overwrites the target itself.
+    bool InPlace() const { return inPlace_; }
 
     // Each returns 1 on success and 0 on failure; a failure is remembered and
     // makes Commit() fail.
@@ -82,14 +98,24 @@ public:
     bool Commit();
 
 private:
+    bool OpenTemporary(const struct stat* old);
+    bool CommitInPlace();
+    bool CommitReplace();
+    bool LinkUnnamed(std::string& name);
     int Put(const void* data, size_t size);
     bool Flush();
     void Discard();
 
     std::string target_;
-    std::string tempName_;
+    std::string dir_;  // the target's folder
+    std::string base_; // the target's name within it
+    bool targetExisted_ = false;
+    bool inPlace_ = false;
+    bool unnamed_ = false;  // an O_TMPFILE file, given a name only on Commit()
+    std::string tempName_;  // a named temporary file
     int fd_ = -1;
     bool failed_ = false;
     std::unique_ptr<char[]> buf_;
     size_t used_ = 0;
+    std::string whole_; // in place: everything written so far
 };

@@ -103,8 +103,9 @@ bool ReadPlacements(TFileReader& r, TMapLists& lists)
 
 TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events)
 {
+    // A folder is no file: it "doesn't exist" as a map, as a missing name.
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0) {
+    if (::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
         events.ShowMessage(kMsgFileMissing);
         return TLoadResult::FileMissing;
     }

@@ -37,7 +37,7 @@ enum class TLoadResult { Loaded, FileMissing, CannotOpen, UnexpectedEOF };
 
 // Reads fileName into lists. On "Unexpected EOF" the records completed before
 // the failure stay. A missing or unreadable file leaves lists and routeFormat
-// untouched.
+// untouched; a folder counts as missing.
 TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events);
 
 // Writes lists to fileName in the variant routeFormat selects (nonzero: MIRO).

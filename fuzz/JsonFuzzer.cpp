@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMapLists again;
     int32_t againFormat = 7;
     Check(LoadMap(ScratchFile(), again, againFormat, events) == TLoadResult::Loaded, "the saved file loads");
-    Check(tools::TextDump(tools::TSavedView(doc, routeFormat)) == tools::TextDump(tools::TSavedView(again, againFormat)),
+    // A MIRO document without templates is saved with the count 0 and reads
+    // back as TAVA; the records dump the same all the same.
+    Check(againFormat == (routeFormat != 0 && !doc.listTemplates.empty() ? 1 : 0), "the saved variant reads back");
+    Check(tools::TextDump(tools::TSavedView(doc, againFormat)) == tools::TextDump(tools::TSavedView(again, againFormat)),
           "the saved file dumps to the same text");
     return 0;
 }

@@ -27,7 +27,8 @@ constexpr int kMaxField = 1000;
 constexpr size_t kFixedBufSize = 2 + 309 + 1 + kMaxField + 1 + 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// Only spaces may surround a number; a tab or a line break is refused.
+bool IsBlank(char c) { return c == ' '; }
 
 void AppendPadded(std::string& out, const char* text, size_t length, int width)
 {
@@ -413,10 +414,21 @@ bool TryStrToFloat(std::string_view text, double& value, char separator)
     return ParseNumber(text, separator, n) && ConvertNumber(n, value);
 }
 
+// Rounded twice on purpose: the text becomes the nearest extended-precision
+// number, which is then narrowed to the nearest float. At a tie between two
+// floats the extended value decides, so "16777217.000000000000000001" gives
+// 16777216 and not 16777218.
 bool TryStrToFloat32(std::string_view text, float& value, char separator)
 {
     NumberText n;
-    return ParseNumber(text, separator, n) && ConvertNumber(n, value);
+    long double wide = 0;
+    if (!ParseNumber(text, separator, n) || !ConvertNumber(n, wide))
+        return false;
+    const float narrow = static_cast<float>(wide);
+    if (std::isinf(narrow))
+        return false;
+    value = narrow;
+    return true;
 }
 
 bool TryStrToInt(std::string_view text, int32_t& value)

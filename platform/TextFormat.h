@@ -31,13 +31,13 @@ std::string IntToStr(int64_t value);
 // magnitudes in [1e-4, 1e15), otherwise d.dddE-5 style.
 std::string FloatToStr(double value, char separator = DecimalSeparator());
 
-// Accepts optional blanks, an optional sign, digits with at most one decimal
+// Accepts optional spaces, an optional sign, digits with at most one decimal
 // separator (at least one digit or the separator), an optional exponent and
-// optional blanks; anything else fails.
+// optional spaces; anything else (a tab too) fails.
 bool TryStrToFloat(std::string_view text, double& value, char separator = DecimalSeparator());
 
-// The same, then rounded to the nearest 32-bit float; a value beyond the
-// float range fails as well.
+// The same, read at extended precision (long double) and then narrowed to
+// the nearest 32-bit float; a value beyond the float range fails as well.
 bool TryStrToFloat32(std::string_view text, float& value, char separator = DecimalSeparator());
 
 // Decimal 32-bit integer with an optional sign and nothing else.

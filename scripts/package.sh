@@ -9,7 +9,7 @@ bash scripts/setup.sh dpkg-dev file
 # protector, fortified libc calls, read-only relocations bound at start) and
 # no build paths in the binary. Debug info would be stripped again anyway.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g
-cmake -S . -B build-pkg -G Ninja -DTESSERA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build-pkg -G Ninja -DTESSERA_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 # Progress goes to stderr: stdout is only the path of the package.

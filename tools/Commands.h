@@ -19,6 +19,11 @@ void AddDiff(CLI::App& app, int& status);
 // Prints "tessera-map: " and text on stderr.
 void Complain(const std::string& text);
 
+// What every command says of an input it cannot read: the editor's own
+// message ("File doesn't exists", "File cannot be opened"), the second with
+// the system's reason. readError: errno of a read that failed after the open.
+std::string ReadFailure(const std::string& file, int readError = 0);
+
 // LoadMap, with its message (prefixed by the file name) on stderr. Returns
 // false only when nothing could be read (missing or unreadable file); a
 // short file gives what the editor keeps and sets `damaged`.

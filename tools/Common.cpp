@@ -2,10 +2,29 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tools {
 
 void Complain(const std::string& text) { std::fprintf(stderr, "tessera-map: %s\n", text.c_str()); }
+
+std::string ReadFailure(const std::string& file, int readError)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return kMsgFileMissing; // as the editor's Load decides it
+    int error = readError;
+    if (error == 0) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            error = errno;
+        else
+            ::close(fd);
+    }
+    return error ? std::string(kMsgCannotOpen) + " (" + std::strerror(error) + ")" : std::string(kMsgCannotOpen);
+}
 
 bool LoadForTool(const std::string& file, TMapLists& doc, int32_t& routeFormat, bool& damaged)
 {
@@ -18,7 +37,7 @@ bool LoadForTool(const std::string& file, TMapLists& doc, int32_t& routeFormat, 
     if (damaged)
         Complain(file + ": " + events.last + "; going on with what the editor keeps (see tessera-map check)");
     else
-        Complain(file + ": " + events.last);
+        Complain(file + ": " + ReadFailure(file));
     return damaged;
 }
 

@@ -15,9 +15,10 @@ namespace tools {
 inline constexpr const char* kJsonFormat = "tessera-map";
 inline constexpr int kJsonVersion = 1;
 
-// False when a write failed.
-bool WriteJson(const TMapLists& doc, int32_t routeFormat, std::FILE* out);
-std::string JsonText(const TMapLists& doc, int32_t routeFormat);
+// False when a write failed. pretty: indented, each record on a line of its
+// own (3D objects under their template); the same JSON otherwise.
+bool WriteJson(const TMapLists& doc, int32_t routeFormat, std::FILE* out, bool pretty = false);
+std::string JsonText(const TMapLists& doc, int32_t routeFormat, bool pretty = false);
 
 struct TJsonError {
     std::string path;  // e.g. "$.templates[3].objects[0].x"

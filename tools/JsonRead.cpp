@@ -6,6 +6,7 @@
 #include <rapidjson/reader.h>
 
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -125,6 +126,14 @@ public:
         Frame& f = Top();
         const Shape s = ShapeOf(f.kind);
         f.field = -1;
+        // A template may leave its objectCount out: it is then the number
+        // of objects given. One that is given must still agree with them.
+        if (f.kind == Kind::Template && !(f.seen & 1u)) {
+            if (objectsGiven_ > INT32_MAX)
+                return Fail("more 3D objects than an objectCount can hold");
+            tmpl_.ObjectCount = static_cast<int32_t>(objectsGiven_);
+            f.seen |= 1u;
+        }
         for (int i = 0; i < s.count; ++i)
             if (!(f.seen & (1u << i)))
                 return Fail("missing field \"" + std::string(s.fields[i].key) + "\"");

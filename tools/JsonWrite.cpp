@@ -22,7 +22,7 @@ namespace {
 // end. Blocks of items can then be written on several threads.
 class Items {
 public:
-    Items(const TMapLists& d, int32_t routeFormat) : d_(d), miro_(routeFormat != 0)
+    Items(const TMapLists& d, int32_t routeFormat, bool pretty) : d_(d), miro_(routeFormat != 0), pretty_(pretty)
     {
         size_t i = 1; // after the head
         templateStart_.reserve(d.listTemplates.size() + 1);
@@ -56,7 +56,14 @@ private:
         // The writer starts afresh for each item; commas between items and
         // the closing brackets are put here.
         w.Reset(out);
-        if (i == 0) {
+        if (i == 0 && pretty_) {
+            Put(out, "{\n  \"format\": \"");
+            Put(out, kJsonFormat);
+            Put(out, "\",\n  \"version\": ");
+            Put(out, std::to_string(kJsonVersion));
+            Put(out, miro_ ? ",\n  \"variant\": \"miro\"" : ",\n  \"variant\": \"tava\"");
+            Put(out, ",\n  \"templates\": [");
+        } else if (i == 0) {
             w.StartObject();
             w.Key("format");
             w.String(kJsonFormat);
@@ -72,45 +79,50 @@ private:
             const TPopTemplate& pt = d_.listTemplates[t];
             const size_t j = i - templateStart_[t];
             if (j == 0) {
-                Comma(out, t);
+                Comma(out, t, 4);
                 TemplateHead(w, pt);
             } else if (j == 1 + Objects(pt)) {
-                Put(out, "]}");
+                Close(out, Objects(pt) > 0, 4);
+                Put(out, "}");
             } else {
-                Comma(out, j - 1);
+                Comma(out, j - 1, 6);
                 Object(w, d_.list3DObjects[size_t(pt.FirstObject) + j - 1]);
             }
         } else if (i == keysites_ - 1) {
-            Put(out, "],\"keysites\":[");
+            Close(out, !d_.listTemplates.empty(), 2);
+            Put(out, pretty_ ? ",\n  \"keysites\": [" : ",\"keysites\":[");
         } else if (i < airbases_ - 1) {
             const TKeysitePlacement& k = d_.listKeysites[i - keysites_];
-            Comma(out, i - keysites_);
+            Comma(out, i - keysites_, 4);
             w.StartObject();
             Int(w, "template", k.Template);
             Float(w, "x", k.X);
             Float(w, "z", k.Z);
             w.EndObject();
         } else if (i == airbases_ - 1) {
-            Put(out, "],\"airbases\":[");
+            Close(out, !d_.listKeysites.empty(), 2);
+            Put(out, pretty_ ? ",\n  \"airbases\": [" : ",\"airbases\":[");
         } else if (i < sams_ - 1) {
             const TAirbasePlacement& a = d_.listAirbases[i - airbases_];
-            Comma(out, i - airbases_);
+            Comma(out, i - airbases_, 4);
             w.StartObject();
             Float(w, "x", a.X);
             Float(w, "z", a.Z);
             Name(w, "name", a.ObjectName);
             w.EndObject();
         } else if (i == sams_ - 1) {
-            Put(out, "],\"sams\":[");
+            Close(out, !d_.listAirbases.empty(), 2);
+            Put(out, pretty_ ? ",\n  \"sams\": [" : ",\"sams\":[");
         } else if (i < count_ - 1) {
             const TSamPlacement& s = d_.listSAMs[i - sams_];
-            Comma(out, i - sams_);
+            Comma(out, i - sams_, 4);
             w.StartObject();
             Float(w, "x", s.X);
             Float(w, "z", s.Z);
             w.EndObject();
         } else {
-            Put(out, "]}\n");
+            Close(out, !d_.listSAMs.empty(), 2);
+            Put(out, pretty_ ? "\n}\n" : "}\n");
         }
     }
 
@@ -143,11 +155,29 @@ private:
         for (char c : s)
             out.Put(c);
     }
-    // Before every element of an array but its first.
-    static void Comma(rapidjson::StringBuffer& out, size_t index)
+    // Before every element of an array: a comma but before its first, and
+    // in the pretty form a new line indented by `indent`.
+    void Comma(rapidjson::StringBuffer& out, size_t index, int indent) const
     {
         if (index > 0)
             out.Put(',');
+        NewLine(out, indent);
+    }
+    // The end of an array; in the pretty form on its own line when the array
+    // held anything, its bracket under the line that opened it.
+    void Close(rapidjson::StringBuffer& out, bool any, int indent) const
+    {
+        if (any)
+            NewLine(out, indent);
+        out.Put(']');
+    }
+    void NewLine(rapidjson::StringBuffer& out, int indent) const
+    {
+        if (!pretty_)
+            return;
+        out.Put('\n');
+        for (int k = 0; k < indent; ++k)
+            out.Put(' ');
     }
     static void Int(Writer& w, const char* k, int32_t v)
     {
@@ -183,6 +213,7 @@ private:
 
     const TMapLists& d_;
     bool miro_;
+    bool pretty_; // indented, one record a line
     std::vector<size_t> templateStart_; // first item of each template, then the end of the templates
     size_t keysites_ = 0, airbases_ = 0, sams_ = 0; // first item of each section
     size_t count_ = 0;
@@ -192,9 +223,9 @@ constexpr size_t kItemsPerBlock = 1 << 14;
 
 } // namespace
 
-bool WriteJson(const TMapLists& doc, int32_t routeFormat, std::FILE* out)
+bool WriteJson(const TMapLists& doc, int32_t routeFormat, std::FILE* out, bool pretty)
 {
-    const Items items(doc, routeFormat);
+    const Items items(doc, routeFormat, pretty);
     const size_t blocks = (items.Count() + kItemsPerBlock - 1) / kItemsPerBlock;
     const auto newFormatter = [&]() -> TBlockFormatter {
         auto buffer = std::make_shared<rapidjson::StringBuffer>();
@@ -208,9 +239,9 @@ bool WriteJson(const TMapLists& doc, int32_t routeFormat, std::FILE* out)
     return WriteBlocksInOrder(blocks, newFormatter, put) && std::fflush(out) == 0;
 }
 
-std::string JsonText(const TMapLists& doc, int32_t routeFormat)
+std::string JsonText(const TMapLists& doc, int32_t routeFormat, bool pretty)
 {
-    const Items items(doc, routeFormat);
+    const Items items(doc, routeFormat, pretty);
     rapidjson::StringBuffer buffer;
     items.Write(0, items.Count(), buffer);
     return std::string(buffer.GetString(), buffer.GetSize());

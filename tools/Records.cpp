@@ -15,7 +15,7 @@ const char* SectionName(TSection s)
 }
 
 TSavedView::TSavedView(const TMapLists& d, int32_t routeFormat)
-    : doc(d), miro_(routeFormat != 0 && !d.listTemplates.empty())
+    : doc(d), miro_(routeFormat != 0 && !d.listTemplates.empty()), heldMiro_(routeFormat != 0)
 {
     size_t total = 0;
     for (const TPopTemplate& t : doc.listTemplates)
@@ -51,6 +51,21 @@ void TSavedView::AppendLabel(std::string& out, TSection s, size_t index) const
     }
 }
 
+// Route objects are saved in MIRO only. Against a TAVA document, a MIRO
+// template that names a route differs: the route name is what a conversion
+// to TAVA drops, so a comparison must show it.
+bool TSavedView::SameRoute(const TPopTemplate& x, const TPopTemplate& y, const TSavedView& other) const
+{
+    if (miro_ && other.miro_)
+        return x.HasRouteObject == y.HasRouteObject
+            && (x.HasRouteObject == 0 || SavedName(x.RouteObject) == SavedName(y.RouteObject));
+    if (miro_)
+        return x.HasRouteObject == 0;
+    if (other.miro_)
+        return y.HasRouteObject == 0;
+    return true;
+}
+
 bool TSavedView::Same(TSection s, size_t a, const TSavedView& other, size_t b) const
 {
     switch (s) {
@@ -63,8 +78,7 @@ bool TSavedView::Same(TSection s, size_t a, const TSavedView& other, size_t b) c
         return x.ObjectCount == y.ObjectCount && x.Type == y.Type && x.HasAppObject == y.HasAppObject
             && sameName(x.HasAppObject, x.AppObject, y.AppObject) && x.HasBaseObject == y.HasBaseObject
             && sameName(x.HasBaseObject, x.BaseObject, y.BaseObject)
-            && (!miro_ || !other.miro_
-                || (x.HasRouteObject == y.HasRouteObject && sameName(x.HasRouteObject, x.RouteObject, y.RouteObject)));
+            && SameRoute(x, y, other);
     }
     case TSection::Object: {
         const T3DObject& x = Object(a);

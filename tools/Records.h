@@ -37,7 +37,10 @@ public:
     // is saved (and so shown) as TAVA.
     TSavedView(const TMapLists& doc, int32_t routeFormat);
 
+    // The variant the save writes, and the one the editor holds (they differ
+    // for a MIRO document without templates, saved with the count 0).
     bool Miro() const { return miro_; }
+    bool HeldMiro() const { return heldMiro_; }
     size_t Size(TSection s) const;
     // "template 3", "object 3.0", "keysite 12"
     void AppendLabel(std::string& out, TSection s, size_t index) const;
@@ -53,8 +56,10 @@ public:
 
 private:
     bool miro_;
+    bool heldMiro_;
     // (template, k) of every object in file order
     std::vector<std::pair<int32_t, int32_t>> objects_;
+    bool SameRoute(const TPopTemplate& x, const TPopTemplate& y, const TSavedView& other) const;
     const T3DObject& Object(size_t i) const
     {
         const auto [t, k] = objects_[i];

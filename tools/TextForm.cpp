@@ -154,7 +154,9 @@ std::vector<Block> Blocks(const TSavedView& v)
     return blocks;
 }
 
-std::string Header(const TSavedView& v) { return std::string(kHeader) + (v.Miro() ? "miro\n" : "tava\n"); }
+// The variant the editor holds, as dump --json and check name it: after a
+// file too short for its first count that is still MIRO.
+std::string Header(const TSavedView& v) { return std::string(kHeader) + (v.HeldMiro() ? "miro\n" : "tava\n"); }
 
 // Appends the block's text to out.
 void Format(const TSavedView& v, const Block& b, Lines& lines, std::string& out)

@@ -4,7 +4,9 @@
 //   template 0 objects=1 type=3 app=1 app-name="AB" base=0 route=1 route-name="R"
 //   object 0.0 x=10 z=-20 heading=90 name="T1"
 //   keysite 0 template=0 x=1.5 z=2.5
-// Two dumps are equal exactly when the documents save to the same bytes.
+// The header names the variant the editor holds. Two dumps are equal exactly
+// when the documents save to the same bytes and the editor holds the same
+// variant (a MIRO document without templates saves as the TAVA one does).
 
 #include "tools/Records.h"
 

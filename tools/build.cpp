@@ -4,8 +4,7 @@
 #include "tools/Commands.h"
 #include "tools/JsonForm.h"
 
-#include <cerrno>
-#include <cstring>
+#include <sys/stat.h>
 
 namespace tools {
 
@@ -16,16 +15,21 @@ void AddBuild(CLI::App& app, int& status)
         std::string in, out, variant;
     };
     auto o = std::make_shared<Options>();
-    cmd->add_option("IN", o->in, "JSON file as written by dump --json (- for standard input)")->required();
+    cmd->add_option("IN", o->in,
+                    "JSON file as written by dump --json (- for standard input); schema: " TESSERA_DOC_DIR
+                    "/tessera-map.schema.json. A template's objectCount may be left out")
+        ->required();
     cmd->add_option("-o,--output", o->out, "Map file to write")->required();
     cmd->add_option("--variant", o->variant, "Save as this variant instead of the one the JSON holds")
         ->check(CLI::IsMember({"tava", "miro"}));
     cmd->footer("Exit status: 0 written, 2 bad input or a failed write; then the output file is left as it was.");
     cmd->callback([o, &status] {
         status = 2;
-        std::FILE* in = o->in == "-" ? stdin : std::fopen(o->in.c_str(), "rb");
+        struct stat st {};
+        const bool folder = o->in != "-" && ::stat(o->in.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        std::FILE* in = o->in == "-" ? stdin : folder ? nullptr : std::fopen(o->in.c_str(), "rb");
         if (!in) {
-            Complain(o->in + ": " + std::strerror(errno));
+            Complain(o->in + ": " + ReadFailure(o->in));
             return;
         }
         TMapLists doc;

@@ -37,11 +37,11 @@ int CheckFile(const std::string& file, bool quiet)
     TWholeFile bytes;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     const bool read = fd >= 0 && bytes.Read(fd);
-    const int readError = errno;
+    const int readError = fd >= 0 && !read ? errno : 0;
     if (fd >= 0)
         ::close(fd);
     if (!read) {
-        say(std::string("cannot read: ") + std::strerror(readError));
+        say(ReadFailure(file, readError));
         return 2;
     }
     const TWalkResult r = WalkMap(std::string_view(bytes.Data(), bytes.Size()));

@@ -17,13 +17,17 @@ void AddDiff(CLI::App& app, int& status)
     cmd->add_option("B", o->b, "New map file")->required();
     cmd->add_flag("--json", o->json, "Write the changes as JSON");
     cmd->footer("Lines: \"- \" removed, \"+ \" added, \"~ \" changed (field old -> new). Records compare as the "
-                "editor would save them.\nExit status: 0 same, 1 different, 2 trouble.");
+                "editor would save them; between MIRO and TAVA, the route names that TAVA does not store are "
+                "listed.\nExit status: 0 same, 1 different, 2 trouble: a file is missing, unreadable or damaged "
+                "(a damaged file is still compared as far as the editor keeps it).");
     cmd->callback([o, &status] {
         status = 2;
         TMapLists docA, docB;
         int32_t formatA = 1, formatB = 1;
-        bool damaged = false;
-        if (!LoadForTool(o->a, docA, formatA, damaged) || !LoadForTool(o->b, docB, formatB, damaged))
+        bool damagedA = false, damagedB = false;
+        const bool readA = LoadForTool(o->a, docA, formatA, damagedA);
+        const bool readB = LoadForTool(o->b, docB, formatB, damagedB);
+        if (!readA || !readB)
             return;
         const TSavedView a(docA, formatA), b(docB, formatB);
         const TMapDiff d = DiffMaps(a, b);
@@ -32,7 +36,9 @@ void AddDiff(CLI::App& app, int& status)
             Complain("write failed");
             return;
         }
-        status = d.Same() ? 0 : 1;
+        // A damaged file is not a map to call "same" or "different".
+        if (!damagedA && !damagedB)
+            status = d.Same() ? 0 : 1;
     });
 }
 

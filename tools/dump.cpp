@@ -12,12 +12,15 @@ void AddDump(CLI::App& app, int& status)
     CLI::App* cmd = app.add_subcommand("dump", "Write a map file as text lines or as JSON");
     struct Options {
         std::string file, out = "-";
-        bool json = false, text = false;
+        bool json = false, text = false, pretty = false;
     };
     auto o = std::make_shared<Options>();
     cmd->add_option("FILE", o->file, "Map file (*.BIN)")->required();
-    auto* json = cmd->add_flag("--json", o->json, "The whole document as JSON (docs/tessera-map.schema.json)");
-    cmd->add_flag("--text", o->text, "One line per record, as the editor would save it (the default)")->excludes(json);
+    auto* json = cmd->add_flag("--json", o->json,
+                               "The whole document as JSON (schema: " TESSERA_DOC_DIR "/tessera-map.schema.json)");
+    auto* text = cmd->add_flag("--text", o->text, "One line per record, as the editor would save it (the default)")
+                     ->excludes(json);
+    cmd->add_flag("--pretty", o->pretty, "With --json: indented, one record a line")->needs(json)->excludes(text);
     cmd->add_option("-o,--output", o->out, "Output file (default: standard output)");
     cmd->footer("Exit status: 0 written, 2 trouble. A short file is dumped as far as the editor keeps it, with a "
                 "note on standard error.");
@@ -31,7 +34,7 @@ void AddDump(CLI::App& app, int& status)
         TOutput out(o->out);
         if (!out.get())
             return;
-        const bool ok = o->json ? WriteJson(doc, routeFormat, out.get()) : WriteText(TSavedView(doc, routeFormat), out.get());
+        const bool ok = o->json ? WriteJson(doc, routeFormat, out.get(), o->pretty) : WriteText(TSavedView(doc, routeFormat), out.get());
         if (ok && out.Close())
             status = 0;
         else

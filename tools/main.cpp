@@ -7,7 +7,9 @@ int main(int argc, char** argv)
 {
     CLI::App app("Check, dump, rebuild, convert and compare Tessera Editor map files (*.BIN).", "tessera-map");
     app.require_subcommand(1);
-    app.footer("Run 'tessera-map COMMAND --help' for the options of a command.");
+    app.footer("Run 'tessera-map COMMAND --help' for the options of a command. The JSON form is described in "
+               TESSERA_DOC_DIR "/tessera-map.schema.json, and " TESSERA_DOC_DIR
+               "/git.md shows how git diff can show map changes as record lines.");
     int status = 2;
     tools::AddCheck(app, status);
     tools::AddDump(app, status);

@@ -218,6 +218,8 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double click is a click like the first.
     mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
+        emit OnDblClick();
 }
 
 void TListBox::keyPressEvent(QKeyEvent* event)

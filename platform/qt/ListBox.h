@@ -35,6 +35,9 @@ public:
 signals:
     void OnClick();
     void OnExit();
+    // A double-click with the left button on a line, after the OnClick of
+    // its second press.
+    void OnDblClick();
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,

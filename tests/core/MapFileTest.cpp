@@ -264,7 +264,7 @@ TEST(MapFile, MissingOrUnreadableFileChangesNothing)
 {
     TempDir dir;
     Loaded base = LoadBytes(MiroExample());
-    for (auto [path, message] : {std::pair {dir / "nope.bin", kMsgFileMissing}, std::pair {dir.path, kMsgCannotOpen}}) {
+    for (auto [path, message] : {std::pair {dir / "nope.bin", kMsgFileMissing}, std::pair {dir.path, kMsgFileMissing}}) {
         TMapLists doc = base.doc;
         int32_t routeFormat = 0;
         Recorder events;
@@ -312,7 +312,7 @@ TEST_F(FailingSave, TargetIsAFolder)
     std::filesystem::create_directory(dir / "sub.bin");
     WriteFileBytes(dir / "sub.bin" / "inside", {'k'});
     EXPECT_FALSE(SaveMap((dir / "sub.bin").string(), doc, 1, events));
-    EXPECT_EQ(events.messages, std::vector<std::string> {kMsgCannotWrite});
+    EXPECT_EQ(events.messages, std::vector<std::string> {kMsgCannotCreate});
     EXPECT_TRUE(std::filesystem::is_directory(dir / "sub.bin"));
     EXPECT_EQ(ReadFileBytes(dir / "sub.bin" / "inside"), Bytes {'k'});
     EXPECT_EQ(Entries(), 1u); // no temporary file beside it

@@ -323,7 +323,7 @@ TEST(TextFormatTryStrToFloat, AcceptsTheGrammar)
     const Case cases[] = {
         {"1.5", '.', 1.5},
         {"  -2.5e3  ", '.', -2500.0},
-        {"\t+.5", '.', 0.5},
+        {"  +.5", '.', 0.5},
         {"5.", '.', 5.0},
         {".", '.', 0.0},
         {".e5", '.', 0.0},
@@ -374,6 +374,9 @@ TEST(TextFormatTryStrToFloat, RejectsEverythingElse)
         {"1..2", '.'},      {"1.2.3", '.'},       {"--1", '.'},     {"+-1", '.'},        {"1 2", '.'},
         {"1.5x", '.'},      {"- 1", '.'},         {"1e 5", '.'},    {"1e5.0", '.'},      {"1e400", '.'},
         {"-1e400", '.'},    {"1.8e308", '.'},     {"0.0001e400", '.'}, {"1e99999999999999999999", '.'},
+        // only spaces count as blanks
+        {"\t5", '.'},      {"5\t", '.'},        {" \t 5 ", '.'},  {"\n5", '.'},         {"5\r", '.'},
+        {"\v5", '.'},      {"\f5", '.'},        {"1,5\t", ','},
     };
     for (const Case& c : cases) {
         double v = 42;
@@ -395,22 +398,35 @@ TEST(TextFormatTryStrToFloat32, NearestFloatAndRange)
         {" -2.5 ", -2.5f},
         {"3.4e38", 3.4e38f},
         {"3.4028235e38", std::numeric_limits<float>::max()},
+        {"3.4028235677e38", std::numeric_limits<float>::max()}, // just below the half to infinity
         {"1.4e-45", std::numeric_limits<float>::denorm_min()},
         {"1e-50", 0.0f},
-        // just above the half between 1 and the next float; a detour through
-        // double would land exactly on the half and round down to 1
-        {"1.00000005960464477539062501", 1.00000011920928955078125f},
+        // The text is read at extended precision first and then narrowed. A
+        // text just off a tie between two floats lands on the tie in extended
+        // precision, and the tie goes to the even float.
+        {"16777217.000000000000000001", 16777216.0f},
+        {"16777217", 16777216.0f},
+        {"16777219", 16777220.0f},
+        {"1.0000000596046447753906250001", 1.0f},
+        {"1.00000005960464477539062501", 1.0f},
+        {"-16777217.000000000000000001", -16777216.0f},
+        // far enough off the tie that extended precision still sees it
+        {"16777217.00001", 16777218.0f},
+        {"1.00000005960464478", 1.00000011920928955078125f},
     };
     for (const Case& c : cases) {
         float f = -99;
         EXPECT_TRUE(platform::TryStrToFloat32(c.text, f, '.')) << c.text;
         EXPECT_EQ(f, c.expected) << c.text;
     }
-    float f = 1;
+    float f = 0;
+    ASSERT_TRUE(platform::TryStrToFloat32("16777217,000000000000000001", f, ','));
+    EXPECT_EQ(f, 16777216.0f);
+    f = 1;
     ASSERT_TRUE(platform::TryStrToFloat32("-1e-50", f, '.'));
     EXPECT_TRUE(f == 0 && std::signbit(f));
 
-    for (const char* text : {"1e39", "3.5e38", "-3.5e38", "1e400"}) {
+    for (const char* text : {"1e39", "3.5e38", "-3.5e38", "1e400", "3.40282357e38", "1e5000"}) {
         f = 7;
         EXPECT_FALSE(platform::TryStrToFloat32(text, f, '.')) << text;
         EXPECT_EQ(f, 7) << text;

@@ -205,8 +205,8 @@ TEST_F(MainWindowTest, FailedSaveSaysSoAndNeverDone)
 {
     Load(Write("m.bin", MiroExample()));
     std::filesystem::create_directory(dir / "folder.bin");
-    Save(dir / "folder.bin");
-    EXPECT_EQ(messages, QStringList {"File cannot be written"});
+    Save(dir / "folder.bin"); // no file to open for writing
+    EXPECT_EQ(messages, QStringList {"File cannot be opened/created"});
     messages.clear();
     Save(dir / "missing" / "x.bin");
     EXPECT_EQ(messages, QStringList {"File cannot be opened/created"});

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST(TesseraMap, CheckExitStatusAndReport)
         {"flag-5", 1, "flag-5: warning at byte 12: template 0, approximation flag 5"},
         {"zeros trailing-bytes", 1, "zeros: sound"},
         {"short-in-object flag-5", 2, "short-in-object: damaged at byte 47: template 0, object 0, name length"},
-        {"missing", 2, "missing: cannot read: No such file or directory"},
+        {"missing", 2, "missing: File doesn't exists"},
     };
     for (const auto& c : cases) {
         std::string args;
@@ -137,10 +139,11 @@ TEST(TesseraMap, FailuresWriteNothingAndExitWithTwo)
     const Result r = Shell(std::string(TESSERA_MAP) + " build " + Q(dir / "bad.json") + " -o " + Q(dir / "x.BIN") + " 2>&1");
     EXPECT_EQ(r.out, "tessera-map: " + (dir / "bad.json").string() + ": $: missing field \"format\"\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "x.BIN"));
-    // A damaged file is still dumped as far as the editor keeps it.
+    // A damaged file is still dumped as far as the editor keeps it, in the
+    // variant the editor then holds.
     const Result partial = Tool("dump " + Q(dir / "short.BIN") + " 2>/dev/null");
     EXPECT_EQ(partial.status, 0);
-    EXPECT_EQ(partial.out, "tessera-map text 1 variant=tava\n");
+    EXPECT_EQ(partial.out, "tessera-map text 1 variant=miro\n");
 }
 
 TEST(TesseraMap, DiffExitStatusLikeDiff)
@@ -180,7 +183,7 @@ TEST(TesseraMap, GitShowsMapChangesAsRecordLines)
 {
     TempDir dir;
     const std::string git = "cd " + Q(dir.path) + " && git -c user.name=t -c user.email=t@example.invalid ";
-    ASSERT_EQ(Shell(git + "init -q . && echo '*.BIN diff=tessera' > .gitattributes && git config diff.tessera.textconv '"
+    ASSERT_EQ(Shell(git + "init -q . && printf '*.BIN diff=tessera\\n*.bin diff=tessera\\n' > .gitattributes && git config diff.tessera.textconv '"
                     + TESSERA_MAP + " dump --text'")
                   .status,
               0);
@@ -199,6 +202,189 @@ TEST(TesseraMap, GitShowsMapChangesAsRecordLines)
     EXPECT_EQ(changes, (std::vector<std::string>{"-sam 1 x=3 z=4", "+sam 1 x=3 z=-4"})) << d.out;
     ASSERT_EQ(Shell(git + "commit -qam two").status, 0);
     EXPECT_NE(Shell(git + "log -p --no-color").out.find("+sam 1 x=3 z=-4"), std::string::npos);
+
+    // The save dialog adds a lower-case .bin; the second pattern covers it.
+    WriteFileBytes(dir / "saved.bin", SamsOnly({{1, 2}}));
+    ASSERT_EQ(Shell(git + "add -A && " + git + "commit -qm three").status, 0);
+    WriteFileBytes(dir / "saved.bin", SamsOnly({{1, 7}}));
+    EXPECT_NE(Shell(git + "diff -U0 --no-color saved.bin").out.find("+sam 0 x=1 z=7"), std::string::npos);
+}
+
+// diff is "same" or "different" only for two sound maps.
+TEST(TesseraMap, DiffOfADamagedFileIsTrouble)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "map.BIN", MiroExample());
+    WriteFileBytes(dir / "short.BIN", FixtureBytes("short-in-object"));
+    WriteFileBytes(dir / "picture.png", MapBytes().raw({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}).bytes);
+    const struct {
+        std::string a, b;
+        int status;
+    } cases[] = {
+        {"map.BIN", "map.BIN", 0},
+        {"map.BIN", "picture.png", 2},
+        {"picture.png", "map.BIN", 2},
+        {"short.BIN", "short.BIN", 2},
+        {"map.BIN", "short.BIN", 2},
+        {"map.BIN", "none.BIN", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Tool("diff " + Q(dir / c.a) + " " + Q(dir / c.b) + " 2>/dev/null").status, c.status)
+            << c.a << " " << c.b;
+    // What could be compared is still shown.
+    const Result r = Tool("diff " + Q(dir / "map.BIN") + " " + Q(dir / "short.BIN") + " 2>/dev/null");
+    EXPECT_NE(r.out.find("- keysite 0: template=0 x=1.5 z=2.5"), std::string::npos) << r.out;
+}
+
+// A file too short for its first count: the editor keeps MIRO, its start value.
+TEST(TesseraMap, EveryCommandNamesTheVariantTheEditorKeeps)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "tiny.BIN", {1, 2, 3});
+    const Result text = Tool("dump --text " + Q(dir / "tiny.BIN") + " 2>/dev/null");
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, "tessera-map text 1 variant=miro\n");
+    EXPECT_NE(Tool("dump --json " + Q(dir / "tiny.BIN") + " 2>/dev/null").out.find("\"variant\":\"miro\""),
+              std::string::npos);
+    EXPECT_NE(Tool("check " + Q(dir / "tiny.BIN")).out.find("variant unchanged"), std::string::npos);
+}
+
+TEST(TesseraMap, ConvertToTavaCountsTheRouteNamesItDrops)
+{
+    TempDir dir;
+    TMapLists doc;
+    for (int i = 0; i < 3; ++i)
+        doc.listTemplates.push_back({i, 0, 0, 1, "", "", "R" + std::to_string(i), 0, 0});
+    doc.listTemplates[1].HasRouteObject = 0; // a template without a route
+    TQuietEvents events;
+    ASSERT_TRUE(SaveMap((dir / "m.BIN").string(), doc, 1, events));
+
+    const auto convert = [&](const std::string& in, const std::string& out, const char* to) {
+        return Shell(std::string(TESSERA_MAP) + " convert " + Q(dir / in) + " -o " + Q(dir / out) + " --to " + to
+                     + " 2>&1");
+    };
+    const Result tava = convert("m.BIN", "t.BIN", "tava");
+    EXPECT_EQ(tava.status, 0);
+    EXPECT_EQ(tava.out, "tessera-map: note: " + (dir / "t.BIN").string()
+                            + ": 2 route names not stored (TAVA has no route objects; tessera-map diff "
+                            + (dir / "m.BIN").string() + " " + (dir / "t.BIN").string() + " lists them)\n");
+    EXPECT_EQ(convert("m.BIN", "m2.BIN", "miro").out, "");
+    EXPECT_EQ(convert("t.BIN", "t2.BIN", "tava").out, "");
+
+    const Result d = Tool("diff " + Q(dir / "m.BIN") + " " + Q(dir / "t.BIN"));
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.out, "~ variant: miro -> tava\n"
+                     "~ template 0: route 1 -> (none) route-name \"R0\" -> (none)\n"
+                     "~ template 2: route 1 -> (none) route-name \"R2\" -> (none)\n");
+}
+
+// One wording for an input that is missing or cannot be read, in every
+// command: the editor's messages. A folder is no file, as in the editor.
+// Root reads every file, so the unreadable one is read as `nobody` then.
+TEST(TesseraMap, OneWordingForAnUnreadableInput)
+{
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0777);
+    std::filesystem::create_directory(dir / "folder.BIN");
+    WriteFileBytes(dir / "map.BIN", MiroExample());
+    WriteFileBytes(dir / "secret.BIN", MiroExample());
+    ::chmod((dir / "secret.BIN").c_str(), ::geteuid() == 0 ? 0600 : 0);
+    const std::string user = ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {(dir / "none.BIN").string(), "File doesn't exists"},
+        {(dir / "folder.BIN").string(), "File doesn't exists"},
+        {(dir / "secret.BIN").string(), "File cannot be opened (Permission denied)"},
+    };
+    for (const auto& c : cases) {
+        const std::string q = "'" + c.file + "'", map = Q(dir / "map.BIN"), out = Q(dir / "out.BIN");
+        for (const std::string& args : {"dump " + q, "dump --json " + q, "convert " + q + " -o " + out + " --to tava",
+                                        "diff " + map + " " + q, "diff " + q + " " + map, "build " + q + " -o " + out}) {
+            const Result r = Shell(user + TESSERA_MAP + " " + args + " 2>&1 >/dev/null");
+            EXPECT_EQ(r.status, 2) << args;
+            EXPECT_EQ(r.out, "tessera-map: " + c.file + ": " + c.message + "\n") << args;
+        }
+        const Result check = Shell(user + TESSERA_MAP + " check " + q);
+        EXPECT_EQ(check.status, 2);
+        EXPECT_EQ(check.out, c.file + ": " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.BIN"));
+    }
+}
+
+TEST(TesseraMap, PrettyJsonHasOneRecordALineAndBuildsTheSameMap)
+{
+    TempDir dir;
+    TMapLists doc;
+    doc.listTemplates.push_back({3, 1, 0, 1, "A", "", "R", 0, 2});
+    doc.listTemplates.push_back({4, 0, 0, 0, "", "", "", 2, 0});
+    doc.list3DObjects = {{1, 2, 3, "o1"}, {4, 5, 6, "o2"}};
+    doc.listKeysites = {{0, 1.5f, 2.5f}, {1, 3, 4}};
+    doc.listSAMs = {{5, 6}};
+    TQuietEvents events;
+    ASSERT_TRUE(SaveMap((dir / "m.BIN").string(), doc, 1, events));
+
+    const Result pretty = Tool("dump --json --pretty " + Q(dir / "m.BIN"));
+    ASSERT_EQ(pretty.status, 0);
+    EXPECT_EQ(pretty.out,
+              "{\n"
+              "  \"format\": \"tessera-map\",\n"
+              "  \"version\": 1,\n"
+              "  \"variant\": \"miro\",\n"
+              "  \"templates\": [\n"
+              "    {\"objectCount\":2,\"type\":3,\"appFlag\":1,\"appName\":\"A\",\"baseFlag\":0,\"baseName\":\"\","
+              "\"routeFlag\":1,\"routeName\":\"R\",\"objects\":[\n"
+              "      {\"x\":1,\"z\":2,\"heading\":3,\"name\":\"o1\"},\n"
+              "      {\"x\":4,\"z\":5,\"heading\":6,\"name\":\"o2\"}\n"
+              "    ]},\n"
+              "    {\"objectCount\":0,\"type\":4,\"appFlag\":0,\"appName\":\"\",\"baseFlag\":0,\"baseName\":\"\","
+              "\"routeFlag\":0,\"routeName\":\"\",\"objects\":[]}\n"
+              "  ],\n"
+              "  \"keysites\": [\n"
+              "    {\"template\":0,\"x\":1.5,\"z\":2.5},\n"
+              "    {\"template\":1,\"x\":3,\"z\":4}\n"
+              "  ],\n"
+              "  \"airbases\": [],\n"
+              "  \"sams\": [\n"
+              "    {\"x\":5,\"z\":6}\n"
+              "  ]\n"
+              "}\n");
+    WriteFileBytes(dir / "p.json", Bytes(pretty.out.begin(), pretty.out.end()));
+    EXPECT_EQ(Tool("build " + Q(dir / "p.json") + " -o " + Q(dir / "p.BIN")).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "p.BIN"), ReadFileBytes(dir / "m.BIN"));
+    // --pretty is a form of --json only.
+    EXPECT_EQ(Tool("dump --pretty " + Q(dir / "m.BIN") + " 2>/dev/null").status, 2);
+    EXPECT_EQ(Tool("dump --text --json --pretty " + Q(dir / "m.BIN") + " 2>/dev/null").status, 2);
+}
+
+TEST(TesseraMap, BuildWorksOutAMissingObjectCountAndRefusesAWrongOne)
+{
+    TempDir dir;
+    WriteFileBytes(dir / "m.BIN", MiroExample());
+    const std::string json = Tool("dump --json " + Q(dir / "m.BIN")).out;
+    const std::string key = "\"objectCount\":1,";
+    ASSERT_NE(json.find(key), std::string::npos) << json;
+
+    std::string without = json;
+    without.erase(without.find(key), key.size());
+    WriteFileBytes(dir / "without.json", Bytes(without.begin(), without.end()));
+    EXPECT_EQ(Tool("build " + Q(dir / "without.json") + " -o " + Q(dir / "w.BIN")).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "w.BIN"), MiroExample());
+
+    std::string wrong = json;
+    wrong.replace(wrong.find(key), key.size(), "\"objectCount\":2,");
+    WriteFileBytes(dir / "wrong.json", Bytes(wrong.begin(), wrong.end()));
+    const Result r = Shell(std::string(TESSERA_MAP) + " build " + Q(dir / "wrong.json") + " -o " + Q(dir / "x.BIN") + " 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("objectCount 2 disagrees with the 1 objects given"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.BIN"));
+}
+
+TEST(TesseraMap, HelpNamesWhereTheSchemaAndTheGitNotesAre)
+{
+    for (const char* args : {"--help", "dump --help", "build --help"})
+        EXPECT_NE(Tool(args).out.find("/share/doc/tessera-editor/tessera-map.schema.json"), std::string::npos) << args;
+    EXPECT_NE(Tool("--help").out.find("/share/doc/tessera-editor/git.md"), std::string::npos);
 }
 
 } // namespace

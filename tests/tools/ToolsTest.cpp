@@ -100,19 +100,22 @@ TEST(ToolsPromises, WalkAndLoaderAgreeOnEveryPrefix)
         }
 }
 
-// Dumps are equal exactly when the saves are, over every pair of fixtures.
+// Dumps are equal exactly when the saves are and the editor holds the same
+// variant, over every pair of fixtures.
 TEST(TextDump, EqualExactlyWhenSavesAreEqual)
 {
     std::vector<std::pair<std::string, std::string>> dumps; // fixture, dump
     std::vector<Bytes> saves;
+    std::vector<int32_t> variants;
     for (const Fixture& f : Fixtures()) {
         const Loaded l = Load(f.bytes);
         dumps.emplace_back(f.name, tools::TextDump(tools::TSavedView(l.doc, l.routeFormat)));
         saves.push_back(Save(l.doc, l.routeFormat));
+        variants.push_back(l.routeFormat);
     }
     for (size_t i = 0; i < dumps.size(); ++i)
         for (size_t j = i + 1; j < dumps.size(); ++j)
-            EXPECT_EQ(dumps[i].second == dumps[j].second, saves[i] == saves[j])
+            EXPECT_EQ(dumps[i].second == dumps[j].second, saves[i] == saves[j] && variants[i] == variants[j])
                 << dumps[i].first << " vs " << dumps[j].first;
 
     // The pairs that matter, spelled out so that the table above cannot pass
@@ -122,7 +125,7 @@ TEST(TextDump, EqualExactlyWhenSavesAreEqual)
         const char* b;
         bool same;
     } pairs[] = {
-        {"min-count", "zeros", true},
+        {"min-count", "zeros", false}, // the same bytes saved, but the editor shows MIRO for one
         {"nul-name", "cut-name", true},
         {"negative-counts", "zero-counts-after-negative-objects", true},
         {"trailing-bytes", "miro-example", true},
@@ -457,7 +460,14 @@ TEST(MapDiff, ComparesWhatTheSaveWrites)
     EXPECT_EQ(diff(Bytes(16, 0), MapBytes().i32(INT32_MIN).i32(0).i32(0).i32(0).bytes), "");
     EXPECT_EQ(diff(OneTemplate(0, ""), OneTemplate(2, "ab")),
               "~ template 0: app 0 -> 2 app-name (none) -> \"ab\"\n");
-    EXPECT_EQ(diff(MiroExample(), TavaExample()), "~ variant: miro -> tava\n");
+    // The route names a TAVA file does not store are listed, either way round;
+    // a template without a route differs in the variant only.
+    EXPECT_EQ(diff(MiroExample(), TavaExample()),
+              "~ variant: miro -> tava\n~ template 0: route 1 -> (none) route-name \"R\" -> (none)\n");
+    EXPECT_EQ(diff(TavaExample(), MiroExample()),
+              "~ variant: tava -> miro\n~ template 0: route (none) -> 1 route-name (none) -> \"R\"\n");
+    Bytes miroNoRoute = MapBytes().i32(-1).i32(0).i32(7).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).bytes;
+    EXPECT_EQ(diff(miroNoRoute, OneTemplate(0, "")), "~ variant: miro -> tava\n");
     EXPECT_EQ(diff(SamsOnly({{-0.0f, 1}}), SamsOnly({{0.0f, 1}})), "~ sam 0: x -0 -> 0\n");
 }
 

@@ -119,6 +119,15 @@ TfrmMain::TfrmMain(QWidget* parent)
     platform::NameControlsByLabels(this, {{"sedTemplateNumber", "Label2"}, {"lb3DObjects", "Label6"},
                                           {"lbKeysite", "GroupBox2"}, {"lbAirbase", "GroupBox3"}, {"lbSAM", "GroupBox4"}});
     ui->btnChangeMode->setAccessibleDescription("Switch between the TAVA and MIRO variants");
+    ui->btnChangeMode->setToolTip("Switch the file variant between TAVA and MIRO; the next save writes it");
+    ui->lblTAVA->setToolTip("TAVA: no route objects; not greyed when the next save writes this variant");
+    ui->lblMIRO->setToolTip("MIRO: template count negated, a route object per template; not greyed when the next "
+                            "save writes this variant");
+    // A double-click opens the line's Edit dialog; its first click has
+    // already run the line's click handler.
+    connect(ui->lbKeysite, &TListBox::OnDblClick, this, &TfrmMain::btnKeysiteEditClick);
+    connect(ui->lbAirbase, &TListBox::OnDblClick, this, &TfrmMain::btnAirfieldEditClick);
+    connect(ui->lbSAM, &TListBox::OnDblClick, this, &TfrmMain::btnSAMEditClick);
 
     FormCreate();
 }
@@ -184,7 +193,12 @@ void TfrmMain::btnLoadClick()
     const std::optional<QString> chosen = platform::PromptOpenFile(this);
     if (!chosen)
         return;
-    FileName = *chosen;
+    LoadFile(*chosen);
+}
+
+void TfrmMain::LoadFile(const QString& path)
+{
+    FileName = path;
     LoadMap();
 
     // Whatever the reader reported, show what the document now holds.

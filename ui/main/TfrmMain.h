@@ -26,6 +26,9 @@ public:
     QString FileName;
 
     void ClearMap();
+    // The Load command after its dialog: FileName := path, read it and show
+    // what the document then holds. Also used for a file named at start.
+    void LoadFile(const QString& path);
     bool LoadMap();
     bool SaveMap();
     void ShowFormat();
