@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Text.h"
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = AnswerInfoOptions(argc, argv))
+        return *status;
+
     // A write past the file-size limit must fail the save, not kill the editor.
     std::signal(SIGXFSZ, SIG_IGN);
 
