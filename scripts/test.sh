@@ -19,6 +19,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DTESSERA_BUILD_UI=ON -DTESSERA_BUILD_TESTS=ON -DTESSERA_BUILD_BENCH=ON \
   -DTESSERA_BUILD_FUZZ=OFF -DTESSERA_SANITIZE=OFF >/dev/null
 cmake --build build -j "$jobs"
+# A .ui change must reach the editor in one build.
+bash scripts/check-ui-one-pass.sh build
 
 fuzz_seconds=${FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
