@@ -44,7 +44,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     }
     tail -6 "$work/$fuzzer.log"
     awk -v name="$fuzzer" -v seconds="$fuzz_seconds" '
-      / DONE / { for (i = 1; i <= NF; i++) { if ($i == "cov:") cov = $(i + 1); if ($i == "ft:") ft = $(i + 1) } }
+      $2 == "DONE" { for (i = 1; i <= NF; i++) { if ($i == "cov:") cov = $(i + 1); if ($i == "ft:") ft = $(i + 1) } }
       /^stat::number_of_executed_units:/ { runs = $2 }
       /^stat::average_exec_per_sec:/ { rate = $2 }
       END { printf "fuzz: %s fuzzer ran %s s without a finding: %s executions, %s per second, cov %s ft %s\n",
