@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Text.h"
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = AnswerInfoOptions(argc, argv))
+        return *status;
+
     // A write past the file-size limit must fail the save, not kill the editor.
     std::signal(SIGXFSZ, SIG_IGN);
 
@@ -25,8 +29,10 @@ int main(int argc, char** argv)
     frmMain.show();
     // tessera-editor FILE: load FILE as the Load command would, once the
     // window is up (its messages need it).
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1)
-        QTimer::singleShot(0, &frmMain, [&frmMain, file = args.at(1)] { frmMain.LoadFile(file); });
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty() && args.first() == QLatin1String("--"))
+        args.removeFirst(); // "--" only ends the options
+    if (!args.isEmpty())
+        QTimer::singleShot(0, &frmMain, [&frmMain, file = args.first()] { frmMain.LoadFile(file); });
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "document/MapFile.h"
 
 #include "document/FileStreams.h"
+#include "document/MemoryStreams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,8 @@ namespace {
 int32_t Negate(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
 
 // A name is its length then its bytes; in memory it ends at its first NUL.
-bool ReadName(TFileReader& r, std::string& name)
+template <class Reader>
+bool ReadName(Reader& r, std::string& name)
 {
     int32_t length = 0;
     if (!r.ReadInt(length) || !r.ReadString(length, name))
@@ -22,7 +24,8 @@ bool ReadName(TFileReader& r, std::string& name)
     return true;
 }
 
-void WriteName(TFileWriter& w, const std::string& name)
+template <class Writer>
+void WriteName(Writer& w, const std::string& name)
 {
     const size_t length = std::strlen(name.c_str());
     w.WriteInt(static_cast<int32_t>(length));
@@ -31,15 +34,15 @@ void WriteName(TFileWriter& w, const std::string& name)
 
 // Reserving for a count read from the file must never allocate more than the
 // file could hold: each record takes at least minBytes of it.
-template <class T>
-void ReserveAtMost(TFileReader& r, TRecordList<T>& list, int32_t count, int64_t minBytes)
+template <class Reader, class T>
+void ReserveAtMost(Reader& r, TRecordList<T>& list, int32_t count, int64_t minBytes)
 {
     if (count > 0)
         list.reserve(list.size() + static_cast<size_t>(std::min<int64_t>(count, r.BytesLeftHint() / minBytes)));
 }
 
-
-bool ReadTemplate(TFileReader& r, TMapLists& lists, bool miro)
+template <class Reader>
+bool ReadTemplate(Reader& r, TMapLists& lists, bool miro)
 {
     TPopTemplate t;
     bool ok = r.ReadInt(t.ObjectCount) && r.ReadInt(t.Type) && r.ReadInt(t.HasAppObject)
@@ -64,7 +67,8 @@ bool ReadTemplate(TFileReader& r, TMapLists& lists, bool miro)
     return true;
 }
 
-bool ReadPlacements(TFileReader& r, TMapLists& lists)
+template <class Reader>
+bool ReadPlacements(Reader& r, TMapLists& lists)
 {
     int32_t count = 0;
     if (!r.ReadInt(count))
@@ -99,22 +103,10 @@ bool ReadPlacements(TFileReader& r, TMapLists& lists)
     return true;
 }
 
-} // namespace
-
-TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events)
+// Everything after the file is open, the same for a file and for memory.
+template <class Reader>
+TLoadResult ReadMap(Reader& reader, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events)
 {
-    // A folder is no file: it "doesn't exist" as a map, as a missing name.
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        events.ShowMessage(kMsgFileMissing);
-        return TLoadResult::FileMissing;
-    }
-    TFileReader reader(fileName);
-    if (!reader.IsOpen()) {
-        events.ShowMessage(kMsgCannotOpen);
-        return TLoadResult::CannotOpen;
-    }
-
     ClearDocument(lists);
     events.DocumentCleared();
 
@@ -137,13 +129,9 @@ TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& rout
     return TLoadResult::Loaded;
 }
 
-bool SaveMap(const std::string& fileName, const TMapLists& lists, int32_t routeFormat, TMapFileEvents& events)
+template <class Writer>
+void WriteMap(Writer& w, const TMapLists& lists, int32_t routeFormat)
 {
-    TFileWriter w(fileName);
-    if (!w.IsOpen()) {
-        events.ShowMessage(kMsgCannotCreate);
-        return false;
-    }
     const bool miro = routeFormat != 0;
     const int32_t templates = Count(lists.listTemplates);
     w.WriteInt(miro ? Negate(templates) : templates);
@@ -186,9 +174,50 @@ bool SaveMap(const std::string& fileName, const TMapLists& lists, int32_t routeF
         w.WriteFloat(s.X);
         w.WriteFloat(s.Z);
     }
+}
+
+} // namespace
+
+TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events)
+{
+    // A folder is no file: it "doesn't exist" as a map, as a missing name.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        events.ShowMessage(kMsgFileMissing);
+        return TLoadResult::FileMissing;
+    }
+    TFileReader reader(fileName);
+    if (!reader.IsOpen()) {
+        events.ShowMessage(kMsgCannotOpen);
+        return TLoadResult::CannotOpen;
+    }
+    return ReadMap(reader, lists, routeFormat, events);
+}
+
+TLoadResult LoadMapBytes(std::string_view bytes, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events)
+{
+    TMemoryReader reader(bytes);
+    return ReadMap(reader, lists, routeFormat, events);
+}
+
+bool SaveMap(const std::string& fileName, const TMapLists& lists, int32_t routeFormat, TMapFileEvents& events)
+{
+    TFileWriter w(fileName);
+    if (!w.IsOpen()) {
+        events.ShowMessage(kMsgCannotCreate);
+        return false;
+    }
+    WriteMap(w, lists, routeFormat);
     if (!w.Commit()) {
         events.ShowMessage(kMsgCannotWrite);
         return false;
     }
     return true;
+}
+
+std::string SaveMapBytes(const TMapLists& lists, int32_t routeFormat)
+{
+    TMemoryWriter w;
+    WriteMap(w, lists, routeFormat);
+    return std::move(w.Bytes());
 }

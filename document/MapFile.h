@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr const char* kMsgFileMissing = "File doesn't exists";
 inline constexpr const char* kMsgCannotOpen = "File cannot be opened";
@@ -44,3 +45,9 @@ TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& rout
 // Returns true only when the whole file is on disk; on failure the old file is
 // left as it was and a message has been shown.
 bool SaveMap(const std::string& fileName, const TMapLists& lists, int32_t routeFormat, TMapFileEvents& events);
+
+// The same two on bytes in memory: LoadMapBytes reads bytes as LoadMap reads
+// a file holding them (it never reports a missing or unreadable file), and
+// SaveMapBytes returns the bytes SaveMap would write.
+TLoadResult LoadMapBytes(std::string_view bytes, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events);
+std::string SaveMapBytes(const TMapLists& lists, int32_t routeFormat);

@@ -12,6 +12,18 @@ bool WriteBlocksInOrder(size_t count, const std::function<TBlockFormatter()>& ne
                         const std::function<bool(std::string_view)>& put)
 {
     const size_t workers = std::min<size_t>(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4), count);
+    if (workers <= 1) {
+        // One block (a small map) or one core: a thread would only cost its start.
+        const TBlockFormatter format = count > 0 ? newFormatter() : TBlockFormatter();
+        std::string text;
+        for (size_t b = 0; b < count; ++b) {
+            text.clear();
+            format(b, text);
+            if (!put(text))
+                return false;
+        }
+        return true;
+    }
     struct Slot {
         std::string text;
         bool ready = false;

@@ -12,6 +12,8 @@ namespace {
 
 std::string Saved(const TMapLists& doc, int32_t routeFormat, const std::string& file)
 {
+    if (file.empty())
+        return SaveMapBytes(doc, routeFormat);
     TQuietEvents events;
     if (!SaveMap(file, doc, routeFormat, events))
         return "(save failed)";
@@ -46,7 +48,8 @@ std::string SelfCheck(std::string_view bytes, TLoadResult result, const TMapList
         return "dump --json does not read back: " + error.Text();
     if (rebuiltFormat != routeFormat)
         return "the variant changed on the way through JSON";
-    if (Saved(rebuilt, rebuiltFormat, scratchDir + "/rebuilt.bin") != Saved(loaded, routeFormat, scratchDir + "/saved.bin"))
+    const auto scratch = [&](const char* name) { return scratchDir.empty() ? std::string() : scratchDir + name; };
+    if (Saved(rebuilt, rebuiltFormat, scratch("/rebuilt.bin")) != Saved(loaded, routeFormat, scratch("/saved.bin")))
         return "build of dump --json differs from the editor's save";
     if (TextDump(TSavedView(rebuilt, rebuiltFormat)) != TextDump(TSavedView(loaded, routeFormat)))
         return "the rebuilt document dumps to other text";

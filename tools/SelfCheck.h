@@ -13,7 +13,7 @@
 namespace tools {
 
 // Returns an empty string when every promise holds, else what broke.
-// scratchDir: a writable folder for the two saves.
+// scratchDir: a writable folder for the two saves; empty saves in memory.
 std::string SelfCheck(std::string_view bytes, TLoadResult result, const TMapLists& loaded, int32_t routeFormat,
                       const std::string& scratchDir);
 

@@ -15,7 +15,8 @@ namespace {
 
 // Lines are built in a plain character buffer: a large map has millions of
 // short pieces, and appending each to a std::string cost more than
-// formatting them.
+// formatting them. Made with make_unique_for_overwrite: zeroing the buffer
+// cost a small map's dump more than writing it.
 class Lines {
 public:
     template <class Flush>
@@ -178,7 +179,7 @@ bool WriteText(const TSavedView& v, std::FILE* out)
     const std::vector<Block> blocks = Blocks(v);
     const auto put = [&](std::string_view t) { return std::fwrite(t.data(), 1, t.size(), out) == t.size(); };
     const auto newFormatter = [&]() -> TBlockFormatter {
-        std::shared_ptr<Lines> lines = std::make_unique<Lines>();
+        std::shared_ptr<Lines> lines = std::make_unique_for_overwrite<Lines>();
         return [&v, &blocks, lines](size_t b, std::string& text) { Format(v, blocks[b], *lines, text); };
     };
     return put(Header(v)) && WriteBlocksInOrder(blocks.size(), newFormatter, put) && std::fflush(out) == 0;
@@ -187,7 +188,13 @@ bool WriteText(const TSavedView& v, std::FILE* out)
 std::string TextDump(const TSavedView& v)
 {
     std::string all = Header(v);
-    auto lines = std::make_unique<Lines>();
+    // The buffer is kept between calls: getting a fresh one for each cost
+    // more than the dump of a small map (its self-check makes many).
+    thread_local std::unique_ptr<Lines> lines;
+    if (!lines)
+        lines = std::make_unique_for_overwrite<Lines>();
+    lines->spill.clear();
+    lines->Clear();
     for (const Block& b : Blocks(v))
         Format(v, b, *lines, all);
     return all;

@@ -6,6 +6,8 @@
 int main(int argc, char** argv)
 {
     CLI::App app("Check, dump, rebuild, convert and compare Tessera Editor map files (*.BIN).", "tessera-map");
+    app.set_version_flag("--version", std::string("tessera-map ") + TESSERA_VERSION,
+                         "Print the program's name and version and exit");
     app.require_subcommand(1);
     app.footer("Run 'tessera-map COMMAND --help' for the options of a command. The JSON form is described in "
                TESSERA_DOC_DIR "/tessera-map.schema.json, and " TESSERA_DOC_DIR

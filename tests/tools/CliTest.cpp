@@ -173,9 +173,20 @@ TEST(TesseraMap, HelpForTheProgramAndEachCommand)
         const Result r = Tool(args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.out.find("Usage: "), std::string::npos) << args << "\n" << r.out;
+        ASSERT_FALSE(r.out.empty()) << args;
+        EXPECT_EQ(r.out.back(), '\n') << args << " ends without a line break";
     }
     EXPECT_NE(Tool("--help").out.find("diff"), std::string::npos);
+    EXPECT_NE(Tool("--help").out.find("--version"), std::string::npos);
     EXPECT_NE(Tool("diff --help").out.find("Exit status: 0 same, 1 different, 2 trouble"), std::string::npos);
+}
+
+// The name and the project's version, even though a command is otherwise required.
+TEST(TesseraMap, VersionPrintsNameAndVersion)
+{
+    const Result r = Tool("--version 2>&1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("tessera-map ") + TESSERA_VERSION + "\n");
 }
 
 // git diff shows a changed SAM as one removed and one added record line.

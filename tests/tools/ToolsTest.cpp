@@ -1,5 +1,7 @@
 #include "Fixtures.h"
+#include "support/Recorder.h"
 #include "tools/Align.h"
+#include "tools/Blocks.h"
 #include "tools/JsonForm.h"
 #include "tools/MapDiff.h"
 #include "tools/MapWalk.h"
@@ -97,6 +99,63 @@ TEST(ToolsPromises, WalkAndLoaderAgreeOnEveryPrefix)
                                        scratch.path.string()),
                       "")
                 << f.name << " cut to " << n;
+        }
+}
+
+// The memory fuzzer loads and saves without files: on every fixture and
+// every prefix of it, memory must give what the file gives, events included,
+// and the self-check must hold with its saves in memory too.
+TEST(MemoryStreams, LoadAndSaveAsTheFileStreamsDo)
+{
+    FastDir scratch;
+    for (const Fixture& f : Fixtures())
+        for (size_t n = 0; n <= f.bytes.size(); ++n) {
+            SCOPED_TRACE(f.name + " cut to " + std::to_string(n));
+            const std::string_view bytes(f.bytes.data(), n);
+            WriteFileBytes(scratch / "m.bin", Bytes(bytes.begin(), bytes.end()));
+            TMapLists fromFile, fromMemory;
+            int32_t fileFormat = 7, memoryFormat = 7;
+            Recorder fileEvents, memoryEvents;
+            const TLoadResult fileResult = LoadMap((scratch / "m.bin").string(), fromFile, fileFormat, fileEvents);
+            ASSERT_EQ(LoadMapBytes(bytes, fromMemory, memoryFormat, memoryEvents), fileResult);
+            EXPECT_TRUE(SameDocument(fromMemory, fromFile));
+            EXPECT_EQ(memoryFormat, fileFormat);
+            EXPECT_EQ(memoryEvents.messages, fileEvents.messages);
+            EXPECT_EQ(memoryEvents.cleared, fileEvents.cleared);
+            EXPECT_EQ(memoryEvents.formatChanges, fileEvents.formatChanges);
+            EXPECT_EQ(tools::SelfCheck(bytes, fileResult, fromFile, fileFormat, ""), "");
+            for (int32_t variant : {0, 1}) {
+                const Bytes saved = Save(fromFile, variant);
+                EXPECT_EQ(SaveMapBytes(fromFile, variant), std::string(saved.begin(), saved.end()))
+                    << "variant " << variant;
+            }
+        }
+}
+
+// One block is formatted on the caller's thread, more on several: either
+// way every block comes out once, in order, and a failed put stops the rest.
+TEST(Blocks, WrittenInOrderAndStoppedByAFailedPut)
+{
+    for (size_t count : {size_t(0), size_t(1), size_t(2), size_t(7), size_t(100)})
+        for (size_t failAt : {size_t(0), count / 2, count}) {
+            SCOPED_TRACE("count " + std::to_string(count) + ", put fails at " + std::to_string(failAt));
+            std::string out;
+            size_t puts = 0;
+            const auto newFormatter = [] {
+                return tools::TBlockFormatter([](size_t b, std::string& text) { text += std::to_string(b) + ";"; });
+            };
+            const bool ok = tools::WriteBlocksInOrder(count, newFormatter, [&](std::string_view text) {
+                if (puts++ == failAt)
+                    return false;
+                out += text;
+                return true;
+            });
+            std::string expected;
+            for (size_t b = 0; b < std::min(count, failAt); ++b)
+                expected += std::to_string(b) + ";";
+            EXPECT_EQ(ok, failAt >= count);
+            EXPECT_EQ(out, expected);
+            EXPECT_EQ(puts, std::min(count, failAt + 1));
         }
 }
 
