@@ -1,7 +1,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Text.h"
-#include "ui/main/TfrmMain.h"
+#include "ui/shell/TMainShell.h"
 
 #include <csignal>
 
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     platform::InstallFormFont(app);
     platform::ApplyFormStyle(app);
 
-    TfrmMain frmMain;
-    frmMain.show();
+    TMainShell shell;
+    shell.show();
     return app.exec();
 }
