@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 
 void* AllocateHugeBlock(size_t bytes)
 {
+#ifdef M_MMAP_THRESHOLD
+    // glibc raises its mmap threshold to the size of every mapped block that
+    // is freed. Large lists would then grow on the heap, where the blocks they
+    // leave stay resident: loading a map beside the one Undo keeps took half
+    // a map more than the two maps. A fixed threshold keeps them mapped.
+    static const int fixedThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    (void)fixedThreshold;
+#endif
     void* p = ::operator new(bytes, std::align_val_t(TLargeListAllocator<char>::kHugePage));
 #ifdef MADV_HUGEPAGE
     ::madvise(p, bytes, MADV_HUGEPAGE); // only advice: without it, normal pages

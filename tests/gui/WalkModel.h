@@ -226,13 +226,23 @@ struct WindowModel {
         spin.SetValue(doc.listKeysites[size_t(row)].Template);
     }
 
+    // Qt hands the focus of a control that is disabled to the next one in
+    // the tab order: from the spinner to the object list. (Only Undo and
+    // Redo run with the focus in the spinner: the buttons take it.)
+    void DisableSpinner()
+    {
+        spin.enabled = false;
+        if (focus == Focus::Spinner)
+            FocusTo(Focus::Objects);
+    }
+
     void ResetViews()
     {
         objectLines.clear();
         objSel = keySel = airSel = samSel = -1;
         spin.SetValue(0);
         spin.max = 0;
-        spin.enabled = false;
+        DisableSpinner();
         ShowTemplate(Templates() - 1);
     }
 
@@ -330,7 +340,10 @@ struct WindowModel {
             spin.max = n - 1;
             spin.SetValue(shown);
             ShowTemplate(shown);
-            spin.enabled = n > 1;
+            if (n > 1)
+                spin.enabled = true;
+            else
+                DisableSpinner();
             if (v.op == Op::Delete)
                 keySel = -1;
             break;
