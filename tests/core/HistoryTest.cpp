@@ -247,6 +247,34 @@ TEST(HistoryTest, NewAndLoadMoveTheDocumentInsteadOfCopyingIt)
     EXPECT_TRUE(d.lists.listTemplates.empty());
 }
 
+TEST(HistoryTest, FocusTellsWhatTheWindowBringsOnShow)
+{
+    using Area = TStepFocus::TArea;
+    Doc d;
+    TEditHistory history;
+    history.Add(DeletePlacement(d.lists, TPlacementKind::Sam, 1), 0);
+    d.lists.listTemplates.push_back({});
+    history.Add(TemplateAdded(5), 0);
+    history.Add(DeleteTemplate(d.lists, 3), 0); // no keysite uses template 3
+
+    TStepFocus f = history.Undo(d.Target()); // the template comes back, keysites with it
+    EXPECT_EQ(f.area, Area::Template);
+    EXPECT_EQ(f.index, 3);
+    EXPECT_FALSE(f.removed);
+    EXPECT_TRUE(f.keysitesRenumbered);
+    f = history.Undo(d.Target()); // the added template goes
+    EXPECT_TRUE(f.removed);
+    EXPECT_FALSE(f.keysitesRenumbered);
+    f = history.Undo(d.Target()); // the SAM comes back
+    EXPECT_EQ(f.area, Area::Sam);
+    EXPECT_EQ(f.index, 1);
+    EXPECT_FALSE(f.removed);
+    f = history.Redo(d.Target()); // and goes again
+    EXPECT_TRUE(f.removed);
+    f = history.Redo(d.Target());
+    EXPECT_FALSE(f.removed);
+}
+
 struct NamedStep : TEditStep {
     explicit NamedStep(int n, size_t bytes = 64)
         : n_(n)
