@@ -60,7 +60,8 @@ std::unique_ptr<TEditStep> TemplateEdited(int32_t index, TTemplateState before);
 std::unique_ptr<TEditStep> TemplateAdded(int32_t index);
 // Deletes template `index` as the Delete command does (its run leaves
 // list3DObjects, the other runs behind it move down, keysites above it are
-// renumbered) and gives back the step that puts it back.
+// renumbered) and gives back the step that puts it back. No keysite may name
+// the template (the command refuses that case before).
 std::unique_ptr<TEditStep> DeleteTemplate(TMapLists& lists, int32_t index);
 
 // ---- steps of the placement commands
