@@ -5,6 +5,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Prompts.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/shell/TMainShell.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -86,7 +87,7 @@ int FirstWindowChild(int argc, char** argv)
 {
     platform::TApplication app(argc, argv);
     SetUpApplication(app);
-    const double s = std::string(argv[2]) == "editor" ? ShowSeconds<TfrmMain>() : ShowSeconds<QMainWindow>();
+    const double s = std::string(argv[2]) == "editor" ? ShowSeconds<TMainShell>() : ShowSeconds<QMainWindow>();
     std::printf("%.3f\n", s * 1000);
     std::fflush(stdout); // the parent stops its clock on this line
     return s < 0 ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "platform/qt/ListBox.h"
 #include "platform/qt/Prompts.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/shell/TMainShell.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -264,7 +265,8 @@ void BM_ObjectDialogsOnly(benchmark::State& state)
         });
 }
 
-void BM_ShowEditorWindow(benchmark::State& state) { ShowWindow<TfrmMain>(state); }
+// The window the editor starts with: the shell with its menu bar around the form.
+void BM_ShowEditorWindow(benchmark::State& state) { ShowWindow<TMainShell>(state); }
 
 // ---------------------------------------------------------------- undo and redo
 
