@@ -2,7 +2,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Text.h"
-#include "ui/main/TfrmMain.h"
+#include "ui/shell/TMainShell.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -25,14 +25,14 @@ int main(int argc, char** argv)
     platform::InstallFormFont(app);
     platform::ApplyFormStyle(app);
 
-    TfrmMain frmMain;
-    frmMain.show();
+    TMainShell shell;
+    shell.show();
     // tessera-editor FILE: load FILE as the Load command would, once the
     // window is up (its messages need it).
     QStringList args = QCoreApplication::arguments().mid(1);
     if (!args.isEmpty() && args.first() == QLatin1String("--"))
         args.removeFirst(); // "--" only ends the options
     if (!args.isEmpty())
-        QTimer::singleShot(0, &frmMain, [&frmMain, file = args.first()] { frmMain.LoadFile(file); });
+        QTimer::singleShot(0, &shell, [&shell, file = args.first()] { shell.Form()->LoadFile(file); });
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Prompts.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/shell/TMainShell.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -58,7 +59,27 @@ int PeakChild(int argc, char** argv)
     Settle();
     if (messages != 0 || !HasLargeMapShape(w.Lists))
         return 1;
-    std::printf("%ld %ld\n", before, OwnPeakKiB());
+    if (mode != "undo") {
+        std::printf("%ld %ld\n", before, OwnPeakKiB());
+        return 0;
+    }
+    // Load, Load, Undo: the history holds one map while the window shows the other.
+    const long single = OwnPeakKiB();
+    w.btnLoadClick();
+    Settle();
+    w.Undo();
+    Settle();
+    if (messages != 0 || !HasLargeMapShape(w.Lists) || !w.History().CanRedo())
+        return 1;
+    const long loadLoadUndo = OwnPeakKiB();
+    // A hundred moves of SAMs: once they are in, they are all the history holds.
+    for (int i = 0; i < 100; ++i)
+        if (!w.MovePlacement(TPlacementKind::Sam, i * 997, float(i), -float(i)))
+            return 1;
+    Settle();
+    if (w.History().Count() != 100)
+        return 1;
+    std::printf("%ld %ld %ld %zu\n", before, single, loadLoadUndo, w.History().Bytes());
     return 0;
 }
 
@@ -66,7 +87,7 @@ int FirstWindowChild(int argc, char** argv)
 {
     platform::TApplication app(argc, argv);
     SetUpApplication(app);
-    const double s = std::string(argv[2]) == "editor" ? ShowSeconds<TfrmMain>() : ShowSeconds<QMainWindow>();
+    const double s = std::string(argv[2]) == "editor" ? ShowSeconds<TMainShell>() : ShowSeconds<QMainWindow>();
     std::printf("%.3f\n", s * 1000);
     std::fflush(stdout); // the parent stops its clock on this line
     return s < 0 ? 1 : 0;

@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 
 void* AllocateHugeBlock(size_t bytes)
 {
+#ifdef M_MMAP_THRESHOLD
+    // glibc raises its mmap threshold to the size of every mapped block that
+    // is freed. Large lists would then grow on the heap, where the blocks they
+    // leave stay resident: loading a map beside the one Undo keeps took half
+    // a map more than the two maps. A fixed threshold keeps them mapped.
+    static const int fixedThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    (void)fixedThreshold;
+#endif
     void* p = ::operator new(bytes, std::align_val_t(TLargeListAllocator<char>::kHugePage));
 #ifdef MADV_HUGEPAGE
     ::madvise(p, bytes, MADV_HUGEPAGE); // only advice: without it, normal pages
@@ -81,33 +90,35 @@ bool RunInvariantHolds(const TMapLists& lists)
 }
 
 namespace {
-
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+} // namespace
 
-bool Same(const TPopTemplate& a, const TPopTemplate& b)
+bool SameRecord(const TPopTemplate& a, const TPopTemplate& b)
 {
     return a.Type == b.Type && a.HasAppObject == b.HasAppObject && a.HasBaseObject == b.HasBaseObject
         && a.HasRouteObject == b.HasRouteObject && a.AppObject == b.AppObject && a.BaseObject == b.BaseObject
         && a.RouteObject == b.RouteObject && a.FirstObject == b.FirstObject && a.ObjectCount == b.ObjectCount;
 }
-bool Same(const T3DObject& a, const T3DObject& b)
+bool SameRecord(const T3DObject& a, const T3DObject& b)
 {
     return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && SameBits(a.Heading, b.Heading) && a.Name == b.Name;
 }
-bool Same(const TKeysitePlacement& a, const TKeysitePlacement& b)
+bool SameRecord(const TKeysitePlacement& a, const TKeysitePlacement& b)
 {
     return a.Template == b.Template && SameBits(a.X, b.X) && SameBits(a.Z, b.Z);
 }
-bool Same(const TAirbasePlacement& a, const TAirbasePlacement& b)
+bool SameRecord(const TAirbasePlacement& a, const TAirbasePlacement& b)
 {
     return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && a.ObjectName == b.ObjectName;
 }
-bool Same(const TSamPlacement& a, const TSamPlacement& b) { return SameBits(a.X, b.X) && SameBits(a.Z, b.Z); }
+bool SameRecord(const TSamPlacement& a, const TSamPlacement& b) { return SameBits(a.X, b.X) && SameBits(a.Z, b.Z); }
+
+namespace {
 
 template <class T>
 bool SameList(const TRecordList<T>& a, const TRecordList<T>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return Same(x, y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return SameRecord(x, y); });
 }
 
 } // namespace

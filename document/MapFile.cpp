@@ -107,6 +107,7 @@ bool ReadPlacements(Reader& r, TMapLists& lists)
 template <class Reader>
 TLoadResult ReadMap(Reader& reader, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events)
 {
+    events.DocumentReplacing(lists);
     ClearDocument(lists);
     events.DocumentCleared();
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the editor under Xvfb after loading a map through the
-# Load button, then clicking the given points (screen pixels at 100%):
+# Load button, then clicking the given points (screen pixels at 100%, as if
+# the form sat at 32,-1 without the menu bar; the script adds the menu bar's
+# height, MENU_BAR, 18 at 100%):
 #   scripts/screenshot.sh MAP.BIN OUT.png [scale] [x,y ...]
-# e.g. 569,188 opens the template dialog on template 0.
+# e.g. 569,188 opens the template dialog on template 0. The window is then
+# 726 wide and 728 high from 32,0 at 100% (1089 x 1087 from 48,0 at 150%).
 set -euo pipefail
 map=$(realpath "$1"); out=$2; scale=${3:-1}
 shift 2; [ $# -gt 0 ] && shift
@@ -16,8 +19,9 @@ sleep 1
 DISPLAY=$display QT_SCALE_FACTOR=$scale ./build/app/tessera-editor &
 app=$!
 sleep 2
-click() { DISPLAY=$display xdotool mousemove "$(echo "$1*$scale/1" | bc)" "$(echo "$2*$scale/1" | bc)" click 1; sleep 1.2; }
-# The window sits at 32,-1; its Load button at 616,672 (75x25) inside.
+menu=${MENU_BAR:-18}
+click() { DISPLAY=$display xdotool mousemove "$(echo "$1*$scale/1" | bc)" "$(echo "($2+$menu)*$scale/1" | bc)" click 1; sleep 1.2; }
+# The form sits at 32,-1 under the menu bar; its Load button at 616,672 (75x25) inside.
 click 685 683
 DISPLAY=$display xdotool type --delay 20 "$map"
 DISPLAY=$display xdotool key Return

@@ -18,6 +18,7 @@
 #include "ui/common/Lines.h"
 #include "ui/main/TfrmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -223,6 +224,14 @@ private:
     void ClickObject();
     void ClickKeysite();
     void ClickOtherLine();
+    // Undo or Redo by its key (Ctrl+Z; Ctrl+Shift+Z or Ctrl+Y) or, with the
+    // focus in the spinner, whose text takes the keys, by the action.
+    void TurnBack(bool redo, bool byKey);
+    void Undo() { TurnBack(false, rng_.Chance(70)); }
+    void Redo() { TurnBack(true, rng_.Chance(70)); }
+    // At the end of a walk: everything undone, then everything redone.
+    void UndoAndRedoEverything(const std::vector<char>& seedBytes);
+    std::vector<char> SavedBytes(const char* name);
 
     // ---------------------------------------------------------------- template dialog (CommandWalkTemplates.cpp)
 
@@ -258,6 +267,11 @@ private:
     static KindInfo Info(Kind k);
     Kind PickKind() { return std::array {Kind::Keysite, Kind::Airbase, Kind::Sam}[size_t(rng_.Pick(3))]; }
     int& Selection(Kind k) { return k == Kind::Keysite ? m_.keySel : (k == Kind::Airbase ? m_.airSel : m_.samSel); }
+    static walk::StepView::Area Area(Kind k)
+    {
+        using A = walk::StepView::Area;
+        return k == Kind::Keysite ? A::Keysite : (k == Kind::Airbase ? A::Airbase : A::Sam);
+    }
 
     // The fields of any placement record.
     struct Placement {
@@ -285,6 +299,11 @@ private:
     QStringList proposals_;
     std::optional<QString> nextFile_;
     std::vector<SavedFile> files_;
+    // What the command that runs tells the model's history.
+    walk::StepView view_;
+    bool forceStep_ = false;  // Load read a file: a step even when nothing changed
+    bool markClean_ = false;  // the document now matches its file
+    bool turnedBack_ = false; // an Undo or Redo, not a command
     QStringList log_;
 };
 

@@ -44,6 +44,11 @@ void CommandWalk::Check(const QString& after)
     EXPECT_EQ(LabelText("lblRouteObj"), m_.route);
     EXPECT_EQ(LabelText("lblZoom"), m_.zoom);
 
+    EXPECT_EQ(window_.UndoAction()->isEnabled(), m_.CanUndo());
+    EXPECT_EQ(window_.RedoAction()->isEnabled(), m_.CanRedo());
+    EXPECT_EQ(window_.IsModified(), m_.Modified());
+    EXPECT_EQ(window_.windowTitle(), m_.Modified() ? "Tessera Editor[*]" : "Tessera Editor");
+
     EXPECT_EQ(messages_, expected_);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

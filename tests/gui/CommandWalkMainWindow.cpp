@@ -18,6 +18,8 @@ void CommandWalk::LoadFile(const SavedFile& f)
     nextFile_ = f.path;
     Press("btnLoad");
     m_.Load(f.path, f.doc, f.variant);
+    view_ = {walk::StepView::Area::Document};
+    forceStep_ = markClean_ = true;
 }
 
 void CommandWalk::Load()
@@ -58,6 +60,7 @@ void CommandWalk::Save()
     EXPECT_EQ(proposals_.last(), "save:" + m_.fileName) << "the save dialog proposes the last file";
     expected_ << "Done";
     m_.fileName = path;
+    markClean_ = true;
 
     SavedFile saved {path, walk::Reloaded(m_.doc, m_.routeFormat), walk::ReadBackVariant(m_.doc, m_.routeFormat)};
     // A second window reads the file back.
@@ -77,6 +80,8 @@ void CommandWalk::New()
     Note("New");
     Press("btnNew");
     m_.New();
+    view_ = {walk::StepView::Area::Document, -1, walk::StepView::Op::Edit, true};
+    markClean_ = true;
 }
 
 void CommandWalk::ChangeMode()
@@ -84,6 +89,27 @@ void CommandWalk::ChangeMode()
     Note("Change variant");
     Press("btnChangeMode");
     m_.routeFormat = m_.routeFormat == 0 ? 1 : 0;
+    view_ = {walk::StepView::Area::Variant};
+}
+
+void CommandWalk::TurnBack(bool redo, bool byKey)
+{
+    turnedBack_ = true;
+    QAction* action = redo ? window_.RedoAction() : window_.UndoAction();
+    EXPECT_EQ(action->isEnabled(), redo ? m_.CanRedo() : m_.CanUndo());
+    // The spinner's text has a Ctrl+Z of its own.
+    byKey = byKey && m_.focus != Focus::Spinner;
+    const QKeySequence key = !redo ? QKeySequence("Ctrl+Z")
+                                   : (rng_.Chance(50) ? QKeySequence("Ctrl+Y") : QKeySequence("Ctrl+Shift+Z"));
+    Note(action->text().remove('&') + (byKey ? " by " + key.toString() : QString(" by its action")));
+    NoModal([&] {
+        if (byKey)
+            QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &window_, key);
+        else
+            action->trigger();
+    });
+    if (redo ? m_.CanRedo() : m_.CanUndo())
+        redo ? m_.Redo() : m_.Undo();
 }
 
 // The spinner takes keys only while it is enabled; a user would not try.

@@ -192,6 +192,7 @@ void CommandWalk::PlacementAdd()
     }
     Store(kind, Records(kind) - 1, p);
     Selection(kind) = Records(kind) - 1;
+    view_ = {Area(kind), Records(kind) - 1, walk::StepView::Op::Add};
 }
 
 void CommandWalk::PlacementEdit()
@@ -217,6 +218,7 @@ void CommandWalk::PlacementEdit()
           });
     if (ok)
         Store(kind, i, p);
+    view_ = {Area(kind), i, walk::StepView::Op::Edit};
 }
 
 void CommandWalk::PlacementDelete()
@@ -240,6 +242,7 @@ void CommandWalk::PlacementDelete()
         m_.doc.listSAMs.erase(m_.doc.listSAMs.begin() + i);
     }
     Selection(kind) = -1;
+    view_ = {Area(kind), i, walk::StepView::Op::Delete};
 }
 
 } // namespace cmdwalk

@@ -176,6 +176,7 @@ void CommandWalk::ObjectCommands(QWidget* d, int32_t index)
 
 void CommandWalk::TemplateAdd()
 {
+    view_ = {walk::StepView::Area::Template, m_.Templates(), walk::StepView::Op::Add};
     const int outcome = rng_.Pick(3); // 0 Cancel, 1 Apply then Cancel, 2 Apply then OK
     Note(QString("Template Add: %1").arg(std::array {"Cancel", "Apply, Cancel", "Apply, OK"}[outcome]));
     m_.FocusTo(Focus::Other);
@@ -222,6 +223,7 @@ void CommandWalk::TemplateEdit()
     }
     const bool ok = rng_.Chance(60);
     Note(QString("Template Edit %1: %2").arg(i).arg(ok ? "OK" : "Cancel"));
+    view_ = {walk::StepView::Area::Template, i, walk::StepView::Op::Edit};
     Serve([&] { Click(Button("btnEditTemplate")); },
           [&](QWidget* d) {
               EXPECT_EQ(d->windowTitle(), "Edit template");
@@ -257,6 +259,7 @@ void CommandWalk::TemplateDelete()
     m_.FocusTo(Focus::Other);
     const int32_t i = m_.spin.Value();
     Note(QString("Template Delete %1").arg(i));
+    view_ = {walk::StepView::Area::Template, i, walk::StepView::Op::Delete};
     NoModal([&] { Click(Button("btnDeleteTemplate")); });
     if (i < 0 || i >= m_.Templates())
         return;

@@ -88,22 +88,76 @@ int CommandWalk::Run()
     const QString seedPath = Path("seed.bin");
     Recorder events;
     EXPECT_TRUE(SaveMap(seedPath.toStdString(), seedDoc, seedVariant, events));
+    const std::vector<char> seedBytes = ReadFileBytes(seedPath.toStdString()); // a Save may write over it
     files_.push_back({seedPath, walk::Reloaded(seedDoc, seedVariant), walk::ReadBackVariant(seedDoc, seedVariant)});
 
     for (int step = 0; step < steps_; ++step) {
         step_ = step;
         expected_.clear();
         messages_.clear();
+        TMapLists before = m_.doc;
+        const int32_t routeBefore = m_.routeFormat;
+        const QString fileNameBefore = m_.fileName;
+        view_ = {};
+        forceStep_ = markClean_ = turnedBack_ = false;
         if (step == 0)
             LoadFile(files_[0]);
         else
             RandomCommand();
+        // The window keeps a step for every command that changed the document.
+        if (!turnedBack_ && (forceStep_ || m_.routeFormat != routeBefore || !SameDocument(before, m_.doc)))
+            m_.Record(std::move(before), routeBefore, fileNameBefore, view_);
+        if (markClean_)
+            m_.MarkClean();
         EXPECT_TRUE(window_.isActiveWindow());
         Check(QString("step %1").arg(step));
         if (::testing::Test::HasFailure())
             return step;
     }
-    return -1;
+    step_ = steps_;
+    UndoAndRedoEverything(seedBytes);
+    return ::testing::Test::HasFailure() ? steps_ : -1;
+}
+
+std::vector<char> CommandWalk::SavedBytes(const char* name)
+{
+    const std::filesystem::path path = dir_ / name;
+    Recorder events;
+    EXPECT_TRUE(SaveMap(path.string(), window_.Lists, window_.RouteFormat, events));
+    return ReadFileBytes(path);
+}
+
+void CommandWalk::UndoAndRedoEverything(const std::vector<char>& seedBytes)
+{
+    expected_.clear();
+    messages_.clear();
+    const std::vector<char> end = SavedBytes("end.bin");
+    const size_t endDone = m_.done;
+    // Back to the first step, the Load of the walk's start file.
+    while (m_.done > 1) {
+        TurnBack(false, false);
+        Check("undoing everything");
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    if (m_.dropped == 0) {
+        EXPECT_EQ(SavedBytes("undone.bin"), seedBytes)
+            << "undoing everything but the first Load gives the start file";
+    }
+    if (m_.CanUndo()) {
+        TurnBack(false, false);
+        Check("undoing the first Load");
+    }
+    // Redone up to where the walk ended, then whatever it had left undone.
+    while (m_.done < endDone && !::testing::Test::HasFailure()) {
+        TurnBack(true, false);
+        Check("redoing everything");
+    }
+    EXPECT_EQ(SavedBytes("redone.bin"), end) << "redoing everything gives the end";
+    while (m_.CanRedo() && !::testing::Test::HasFailure()) {
+        TurnBack(true, false);
+        Check("redoing what the walk left undone");
+    }
 }
 
 void CommandWalk::RandomCommand()
@@ -112,7 +166,8 @@ void CommandWalk::RandomCommand()
         int weight;
         void (CommandWalk::*run)();
     };
-    static const std::array<Choice, 17> choices {{
+    static const std::array<Choice, 19> choices {{
+        {5, &CommandWalk::Undo},           {3, &CommandWalk::Redo},
         {3, &CommandWalk::Load},           {3, &CommandWalk::Save},
         {1, &CommandWalk::New},            {2, &CommandWalk::ChangeMode},
         {4, &CommandWalk::SpinnerSteps},   {4, &CommandWalk::SpinnerTyping},

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace walk {
 
@@ -124,8 +125,29 @@ inline int32_t ReadBackVariant(const TMapLists& d, int32_t variant)
     return variant != 0 && !d.listTemplates.empty() ? 1 : 0;
 }
 
+// What a step of the window's history concerns, so that the model knows
+// what the window shows after undoing or redoing it.
+struct StepView {
+    enum class Area { Template, Keysite, Airbase, Sam, Variant, Document };
+    enum class Op { Add, Edit, Delete };
+    Area area = Area::Document;
+    int32_t index = -1;
+    Op op = Op::Edit;
+    bool byNew = false; // a Document step made by New
+};
+
+// The model's own history: the whole document before and after each step.
+// New and Load also trade the file name, as the window's steps do.
+struct ModelStep {
+    TMapLists before, after;
+    int32_t routeBefore = 1, routeAfter = 1;
+    QString heldFileName;
+    StepView view;
+};
+
 struct WindowModel {
     enum class Focus { Other, Spinner, Objects };
+    static constexpr size_t kMaxSteps = 100;
 
     TMapLists doc;
     int32_t routeFormat = 1;
@@ -138,6 +160,11 @@ struct WindowModel {
     int objSel = -1, keySel = -1, airSel = -1, samSel = -1;
     QString zoom;
     Focus focus = Focus::Other;
+
+    std::vector<ModelStep> history;
+    size_t done = 0;
+    size_t dropped = 0;                 // times the first step was lost
+    std::optional<size_t> cleanAt = 0;  // done at the state the file holds
 
     WindowModel()
     {
@@ -199,13 +226,23 @@ struct WindowModel {
         spin.SetValue(doc.listKeysites[size_t(row)].Template);
     }
 
+    // Qt hands the focus of a control that is disabled to the next one in
+    // the tab order: from the spinner to the object list. (Only Undo and
+    // Redo run with the focus in the spinner: the buttons take it.)
+    void DisableSpinner()
+    {
+        spin.enabled = false;
+        if (focus == Focus::Spinner)
+            FocusTo(Focus::Objects);
+    }
+
     void ResetViews()
     {
         objectLines.clear();
         objSel = keySel = airSel = samSel = -1;
         spin.SetValue(0);
         spin.max = 0;
-        spin.enabled = false;
+        DisableSpinner();
         ShowTemplate(Templates() - 1);
     }
 
@@ -226,6 +263,12 @@ struct WindowModel {
             routeFormat = variant;
             doc = *fileDoc;
         }
+        ShowLoaded();
+    }
+
+    // Steps 4 to 8 of Load: the views from template 0 of the document.
+    void ShowLoaded()
+    {
         const int32_t n = Templates();
         countLabel = QString::number(n);
         spin.max = n - 1;
@@ -234,6 +277,96 @@ struct WindowModel {
             spin.enabled = true;
         keySel = airSel = samSel = -1;
         ShowTemplate(0);
+    }
+
+    bool CanUndo() const { return done > 0; }
+    bool CanRedo() const { return done < history.size(); }
+    bool Modified() const { return cleanAt != done; }
+    void MarkClean() { cleanAt = done; }
+
+    // A command changed the document (or Load read a file) from `before`.
+    void Record(TMapLists before, int32_t routeBefore, const QString& fileNameBefore, const StepView& view)
+    {
+        if (cleanAt && *cleanAt > done)
+            cleanAt.reset();
+        if (done == 0 && !history.empty())
+            ++dropped; // the first step is no longer the one it was
+        history.resize(done);
+        const QString held = view.area == StepView::Area::Document ? fileNameBefore : QString();
+        history.push_back({std::move(before), doc, routeBefore, routeFormat, held, view});
+        ++done;
+        if (history.size() > kMaxSteps) {
+            history.erase(history.begin());
+            --done;
+            ++dropped;
+            if (cleanAt)
+                cleanAt = *cleanAt == 0 ? std::optional<size_t>() : std::optional<size_t>(*cleanAt - 1);
+        }
+    }
+
+    void Undo()
+    {
+        ModelStep& s = history[--done];
+        doc = s.before;
+        routeFormat = s.routeBefore;
+        if (s.view.area == StepView::Area::Document)
+            std::swap(fileName, s.heldFileName);
+        ShowStep(s.view, true);
+    }
+
+    void Redo()
+    {
+        ModelStep& s = history[done++];
+        doc = s.after;
+        routeFormat = s.routeAfter;
+        if (s.view.area == StepView::Area::Document)
+            std::swap(fileName, s.heldFileName);
+        ShowStep(s.view, false);
+    }
+
+    // The window after Undo or Redo: the views as the step's command leaves
+    // them, on the template or line it concerns; a record or template that
+    // has just gone leaves no line selected (the last template on show).
+    void ShowStep(const StepView& v, bool undo)
+    {
+        using Area = StepView::Area;
+        using Op = StepView::Op;
+        const bool removed = undo ? v.op == Op::Add : v.op == Op::Delete;
+        switch (v.area) {
+        case Area::Template: {
+            const int32_t n = Templates();
+            const int32_t shown = removed ? n - 1 : v.index;
+            countLabel = QString::number(n);
+            spin.max = n - 1;
+            spin.SetValue(shown);
+            ShowTemplate(shown);
+            if (n > 1)
+                spin.enabled = true;
+            else
+                DisableSpinner();
+            if (v.op == Op::Delete)
+                keySel = -1;
+            break;
+        }
+        case Area::Keysite:
+            keySel = removed ? -1 : v.index;
+            break;
+        case Area::Airbase:
+            airSel = removed ? -1 : v.index;
+            break;
+        case Area::Sam:
+            samSel = removed ? -1 : v.index;
+            break;
+        case Area::Variant:
+            break;
+        case Area::Document:
+            ResetViews();
+            if (!undo && v.byNew)
+                countLabel = QString::number(Templates());
+            else
+                ShowLoaded();
+            break;
+        }
     }
 
     // After the template dialog of Add closed, whatever it did.

@@ -1,7 +1,9 @@
 #pragma once
 // The main window: owns the document, runs the file commands, browses the
-// templates and lists the placements.
+// templates and lists the placements. Every command that changes the
+// document leaves a step in its history, which Undo and Redo walk.
 
+#include "document/EditHistory.h"
 #include "document/MapDocument.h"
 
 #include <QString>
@@ -12,6 +14,8 @@ namespace Ui {
 class TfrmMain;
 }
 class TListBox;
+class QAction;
+class QCloseEvent;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -37,7 +41,41 @@ public:
     // The view reset that follows every emptying of the document.
     void ResetViews();
 
+    // Sets X and Z of a keysite, airbase or SAM as a confirmed Edit that typed
+    // those numbers would (its line rewritten and selected), as one undo step.
+    // False, and nothing changed, for an index outside its list or a value that
+    // is not finite.
+    bool MovePlacement(TPlacementKind kind, int index, float x, float z);
+
+    // The document differs from its file (or from the empty start).
+    bool IsModified() const { return modified_; }
+    const TEditHistory& History() const { return history_; }
+
+    // The actions of the keys and of the shell's menus; the window owns them.
+    QAction* NewAction() const { return actNew_; }
+    QAction* LoadAction() const { return actLoad_; }
+    QAction* SaveAction() const { return actSave_; }
+    QAction* QuitAction() const { return actQuit_; }
+    QAction* UndoAction() const { return actUndo_; }
+    QAction* RedoAction() const { return actRedo_; }
+
+    // Before the window closes: asks to save unsaved changes. False when the
+    // window must stay open (Cancel, or a save that was cancelled or failed).
+    bool ConfirmClose();
+    // Log-out: the same question when the session allows it; false cancels.
+    bool CommitData(bool mayAsk);
+
+signals:
+    // After every command, Undo and Redo that may have changed the document.
+    void DocumentChanged();
+    // After New and Load and their Undo and Redo, before DocumentChanged.
+    void DocumentReplaced();
+    void ModifiedChanged(bool modified);
+
 public slots:
+    void Undo();
+    void Redo();
+
     void btnNewClick();
     void btnLoadClick();
     void btnSaveClick();
@@ -60,9 +98,33 @@ public slots:
     void btnSAMEditClick();
     void btnSAMDeleteClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void FormCreate();
+    void CreateActions();
     void RefillKeysiteList();
+    // Steps 4 to 8 of Load: the views show the document from template 0.
+    void ShowLoadedDocument();
+    bool SaveCommand();
+    void AddStep(std::unique_ptr<TEditStep> step);
+    // Adds the step of a command that changed the document (none: no change).
+    void Record(std::unique_ptr<TEditStep> step);
+    void ShowStep(const TStepFocus& focus);
+    void UpdateHistoryState();
+    void ShowModified(bool modified);
 
     std::unique_ptr<Ui::TfrmMain> ui;
+    TEditHistory history_;
+    bool modified_ = false;
+    bool closeConfirmed_ = false; // log-out was answered; closing asks no more
+    QString previousFileName_; // FileName before the Load that runs
+    bool loadReplaced_ = false;
+    QAction* actNew_ = nullptr;
+    QAction* actLoad_ = nullptr;
+    QAction* actSave_ = nullptr;
+    QAction* actQuit_ = nullptr;
+    QAction* actUndo_ = nullptr;
+    QAction* actRedo_ = nullptr;
 };
