@@ -123,3 +123,5 @@ bool RunInvariantHolds(const TMapLists& lists);
 // Field-by-field equality; floats are compared by their bits so that NaNs and
 // negative zeros count as what they are.
 bool SameDocument(const TMapLists& a, const TMapLists& b);
+
+enum class TPlacementKind { Keysite, Airbase, Sam };
