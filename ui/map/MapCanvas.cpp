@@ -46,6 +46,21 @@ QString NumberLabel(double value, const mapview::TRoundStep& step)
     return QString::fromStdString(platform::Format("%." + std::to_string(step.Decimals()) + "f", {rounded}));
 }
 
+// The multiples of step between a and b, at most 400; far from zero, where
+// neighbouring multiples are no longer apart in double, only those that are.
+std::vector<double> GridValues(double a, double b, const mapview::TRoundStep& step)
+{
+    std::vector<double> values;
+    const double lo = std::ceil(std::min(a, b) / step.step), hi = std::floor(std::max(a, b) / step.step);
+    for (int i = 0; i < 400; ++i) {
+        const double k = lo + i;
+        if (k > hi || (i > 0 && k == lo + (i - 1)))
+            break;
+        values.push_back(k * step.step);
+    }
+    return values;
+}
+
 QString WithUserSeparator(std::string text)
 {
     std::replace(text.begin(), text.end(), '.', platform::DecimalSeparator());
@@ -277,10 +292,8 @@ void TMapCanvas::DrawGrid(QPainter& p, const QRect& area, const TMapView& view) 
     view.ToWorld(area.right() + 1, area.bottom() + 1, x1, z1);
     p.setRenderHint(QPainter::Antialiasing, false);
     auto lines = [&](double a, double b, bool vertical) {
-        const double lo = std::ceil(std::min(a, b) / step.step), hi = std::floor(std::max(a, b) / step.step);
-        for (double k = lo; k <= hi && k - lo < 400; ++k) {
-            const double v = k * step.step;
-            p.setPen(QPen(k == 0 ? kAxisLine : kGridLine, 0));
+        for (double v : GridValues(a, b, step)) {
+            p.setPen(QPen(v == 0 ? kAxisLine : kGridLine, 0));
             if (vertical) {
                 const double sx = view.ToScreen(v, 0).x;
                 p.drawLine(QPointF(sx, area.top()), QPointF(sx, area.bottom() + 1));
@@ -310,9 +323,8 @@ void TMapCanvas::DrawLabels(QPainter& p, const QRect& area, const TMapView& view
     // the widest Z label so that the two never meet.
     int leftBand = 0;
     std::vector<std::pair<double, QString>> zLabels;
-    for (double k = std::ceil(std::min(z0, z1) / step.step), hi = std::floor(std::max(z0, z1) / step.step);
-         k <= hi && zLabels.size() < 200; ++k) {
-        zLabels.emplace_back(view.ToScreen(0, k * step.step).y, NumberLabel(k * step.step, step));
+    for (double v : GridValues(z0, z1, step)) {
+        zLabels.emplace_back(view.ToScreen(0, v).y, NumberLabel(v, step));
         leftBand = std::max(leftBand, fm.horizontalAdvance(zLabels.back().second) + 6);
     }
     const QColor bandColour(kBackground.red(), kBackground.green(), kBackground.blue(), 215);
@@ -327,10 +339,9 @@ void TMapCanvas::DrawLabels(QPainter& p, const QRect& area, const TMapView& view
         p.drawText(QPointF(3, y + fm.ascent()), text);
     }
     double lastRight = leftBand;
-    for (double k = std::ceil(std::min(x0, x1) / step.step), hi = std::floor(std::max(x0, x1) / step.step), n = 0;
-         k <= hi && n < 200; ++k, ++n) {
-        const QString text = NumberLabel(k * step.step, step);
-        const double sx = view.ToScreen(k * step.step, 0).x, tw = fm.horizontalAdvance(text);
+    for (double v : GridValues(x0, x1, step)) {
+        const QString text = NumberLabel(v, step);
+        const double sx = view.ToScreen(v, 0).x, tw = fm.horizontalAdvance(text);
         const double left = sx - tw / 2;
         if (left < lastRight + 4 || left + tw > w - 2)
             continue;

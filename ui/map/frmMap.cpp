@@ -241,6 +241,7 @@ bool TfrmMap::SaveImage(const QString& path, QSize size)
         QSvgGenerator svg;
         svg.setFileName(path);
         svg.setSize(size);
+        svg.setResolution(96); // CSS pixels: browsers show it at the view's size
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(windowTitle());
         QPainter p;
