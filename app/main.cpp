@@ -19,5 +19,6 @@ int main(int argc, char** argv)
 
     TfrmMain frmMain;
     frmMain.show();
+    frmMain.RestoreMapWindow();
     return app.exec();
 }

@@ -11,7 +11,9 @@
 namespace Ui {
 class TfrmMain;
 }
+class QAction;
 class TListBox;
+class TfrmMap;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -33,6 +35,24 @@ public:
     void FillPlacementLists();
     // The view reset that follows every emptying of the document.
     void ResetViews();
+
+    // The map window: made when first shown, shown and hidden by actMap
+    // (Ctrl+M). MapWindow() is null until then.
+    QAction* MapAction() const { return actMap_; }
+    TfrmMap* MapWindow() const { return map_.get(); }
+    // Shows the map when it was open when the editor last closed.
+    void RestoreMapWindow();
+    // Selects the line of a placement (scrolled into view) and does what a
+    // user's click on that line does.
+    void SelectPlacement(TPlacementKind kind, int index);
+    // Sets X and Z of a placement as a confirmed Edit typing them would, and
+    // rewrites and selects its line. False when nothing could change.
+    bool MovePlacement(TPlacementKind kind, int index, float x, float z);
+
+signals:
+    // A line of a placement list was selected, by the user or the program
+    // (index -1: that list lost its selection).
+    void PlacementSelected(TPlacementKind kind, int index);
 
 public slots:
     void btnNewClick();
@@ -58,8 +78,16 @@ public slots:
     void btnSAMDeleteClick();
 
 private:
+    class MapBridge;
+
     void FormCreate();
     void RefillKeysiteList();
+    TListBox* PlacementBox(TPlacementKind kind) const;
+    void ShowMap(bool show);
+    void MapDocumentChanged(bool replaced);
 
     std::unique_ptr<Ui::TfrmMain> ui;
+    QAction* actMap_ = nullptr;
+    std::unique_ptr<MapBridge> mapBridge_;
+    std::unique_ptr<TfrmMap> map_;
 };

@@ -17,6 +17,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
+#include <QShowEvent>
+#include <QHideEvent>
 #include <QSpinBox>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
@@ -184,12 +186,16 @@ void TfrmMap::showEvent(QShowEvent* event)
         shownOnce_ = true;
         canvas_->FitAll(); // the window opens fitted
     }
+    if (!event->spontaneous())
+        emit VisibilityChanged(true);
 }
 
 void TfrmMap::hideEvent(QHideEvent* event)
 {
     SaveSettings();
     QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        emit VisibilityChanged(false);
 }
 
 void TfrmMap::UpdateLegend()
@@ -216,6 +222,8 @@ void TfrmMap::DocumentReplaced()
     canvas_->FitAll();
     UpdateLegend();
 }
+
+mapview::TPlacementRef TfrmMap::Selection() const { return canvas_->Selection(); }
 
 void TfrmMap::ShowPlacement(TPlacementKind kind, int32_t index)
 {

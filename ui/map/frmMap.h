@@ -25,6 +25,8 @@ public:
     ~TfrmMap() override;
 
     TMapCanvas* Canvas() const { return canvas_; }
+    // The highlighted placement (invalid: none).
+    mapview::TPlacementRef Selection() const;
 
     // Writes the current view as PNG or SVG (by the file's extension) at
     // size, or at the view's size when size is empty.
@@ -38,6 +40,10 @@ public slots:
     // A line was selected in a list (index -1: none in that list).
     void ShowPlacement(TPlacementKind kind, int32_t index);
     void btnSaveImageClick();
+
+signals:
+    // Shown or hidden by the program or the user (not by minimising).
+    void VisibilityChanged(bool visible);
 
 protected:
     void showEvent(QShowEvent* event) override;
