@@ -5,6 +5,9 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Prompts.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/map/frmMap.h"
+
+#include <QAction>
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -58,6 +61,11 @@ int PeakChild(int argc, char** argv)
     Settle();
     if (messages != 0 || !HasLargeMapShape(w.Lists))
         return 1;
+    if (mode == "map") {
+        w.MapAction()->setChecked(true);
+        (void)QTest::qWaitForWindowExposed(w.MapWindow());
+        Settle();
+    }
     std::printf("%ld %ld\n", before, OwnPeakKiB());
     return 0;
 }

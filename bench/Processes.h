@@ -9,8 +9,9 @@
 
 namespace bench {
 
-// --peak document|window FILE: prints the peak resident KiB before and after
-// loading FILE into a document (or with the Load command of a shown window).
+// --peak document|window|map FILE: prints the peak resident KiB before and
+// after loading FILE into a document (or with the Load command of a shown
+// window; map: and then the map window opened).
 int PeakChild(int argc, char** argv);
 
 // --first-window editor|empty: prints the milliseconds from constructing the

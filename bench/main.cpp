@@ -54,6 +54,12 @@ void RegisterBenchmarks()
         {"BM_TemplateDelete", BM_TemplateDelete, 30, true},
         {"BM_ObjectAdd", BM_ObjectAdd, 30, true},
         {"BM_ObjectDialogsOnly", BM_ObjectDialogsOnly, 30, true},
+        {"BM_MapPointsFloor", BM_MapPointsFloor, 50, true},
+        {"BM_MapRepaintFitted", BM_MapRepaintFitted, 50, true},
+        {"BM_MapRepaintOnePercent", BM_MapRepaintOnePercent, 50, true},
+        {"BM_MapOpen", BM_MapOpen, 5, true},
+        {"BM_SamListUpdate", BM_SamListUpdate, 30, true},
+        {"BM_SamMapUpdate", BM_SamMapUpdate, 30, true},
         {"BM_ShowEmptyMainWindow", BM_ShowEmptyMainWindow, 30, true},
         {"BM_ShowEditorWindow", BM_ShowEditorWindow, 30, true},
     };

@@ -294,3 +294,44 @@ TEST(MapScene, HitTestTakesTheNearestShownMarkAndTheTopOneOnATie)
     EXPECT_EQ(b.maxX, 50);
     EXPECT_EQ(b.maxZ, 0);
 }
+
+TEST(MapScene, UpdateFollowsAnEditOfOneKindAndKeepsTheOthers)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-1000, 1000);
+    TMapLists d;
+    for (int i = 0; i < 5000; ++i) {
+        d.listSAMs.push_back({coord(rng), coord(rng)});
+        d.listKeysites.push_back({0, coord(rng), coord(rng)});
+    }
+    TMapScene scene;
+    scene.Build(d);
+    const TBounds around = BoundsOf({{4999, 4999}, {5001, 5001}});
+    auto samsAround = [&] {
+        std::set<uint32_t> found;
+        scene.Index(TPlacementKind::Sam).Query(around, [&](const TGridIndex::TEntry& e) { found.insert(e.index); });
+        return found;
+    };
+    EXPECT_TRUE(samsAround().empty());
+
+    // Moved far out, then deleted: the index follows, on the grid it had.
+    const int cols = scene.Index(TPlacementKind::Sam).Columns();
+    d.listSAMs[1234] = {5000, 5000};
+    scene.Update(d);
+    EXPECT_EQ(samsAround(), std::set<uint32_t> {1234});
+    EXPECT_EQ(scene.Index(TPlacementKind::Sam).Bounds().maxX, 5000);
+    d.listSAMs.erase(d.listSAMs.begin() + 1000);
+    scene.Update(d);
+    EXPECT_EQ(samsAround(), std::set<uint32_t> {1233});
+    EXPECT_EQ(scene.Index(TPlacementKind::Sam).Count(), 4999u);
+    EXPECT_EQ(scene.Index(TPlacementKind::Sam).Columns(), cols);
+    EXPECT_EQ(scene.Index(TPlacementKind::Keysite).Count(), 5000u);
+
+    // A kind that shrinks to a few points is indexed anew.
+    d.listSAMs.resize(3);
+    d.listSAMs[2] = {std::nanf(""), 0};
+    scene.Update(d);
+    EXPECT_EQ(scene.Index(TPlacementKind::Sam).Count(), 2u);
+    EXPECT_EQ(scene.Index(TPlacementKind::Sam).NonFinite(), 1u);
+    EXPECT_EQ(scene.Index(TPlacementKind::Sam).Columns(), 1);
+}

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using mapview::KindIndex;
 using mapview::TBounds;
@@ -89,13 +90,16 @@ TMapCanvas::TMapCanvas(QWidget* parent)
 void TMapCanvas::SetDocument(const TMapLists* document)
 {
     document_ = document;
+    scene_ = {};
+    if (document_)
+        scene_.Build(*document_);
     Rebuild();
 }
 
 void TMapCanvas::Rebuild()
 {
     if (document_)
-        scene_.Build(*document_);
+        scene_.Update(*document_);
     else
         scene_ = {};
     float x = 0, z = 0;
@@ -393,29 +397,39 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
         for (const Sprite& s : sprite)
             reach = std::max({reach, std::abs(s.dx), std::abs(s.dy)});
         const bool skip = skipDragged && dragged_.kind == kind;
-        scene_.Index(kind).Query(world, [&](const TGridIndex::TEntry& e) {
-            const double fx = (double(e.x) - cx) * kx + offX, fy = (double(e.z) - cz) * kz + offY;
-            if (!(fx > -reach - 1 && fx < W + reach + 1 && fy > -reach - 1 && fy < H + reach + 1))
-                return;
-            if (skip && int32_t(e.index) == dragged_.index)
-                return;
-            const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
-            if (dense) {
-                for (int y = std::max(0, iy); y < std::min(H, iy + dot); ++y)
-                    for (int x = std::max(0, ix); x < std::min(W, ix + dot); ++x)
-                        bits[y * stride + x] = colour;
-                return;
-            }
-            if (ix >= reach && iy >= reach && ix + reach < W && iy + reach < H) {
-                uint32_t* centre = bits + iy * stride + ix;
-                for (const Sprite& s : sprite)
-                    centre[s.dy * stride + s.dx] = s.argb;
+        const uint32_t skipIndex = skip ? uint32_t(dragged_.index) : UINT32_MAX;
+        // Tight loops over runs of the index; the clip to the image also
+        // drops the neighbours a run brings along.
+        scene_.Index(kind).QueryRuns(world, [&](const TGridIndex::TEntry* e, const TGridIndex::TEntry* end) {
+            if (dense && dot == 1) {
+                for (; e != end; ++e) {
+                    const double fx = (double(e->x) - cx) * kx + offX, fy = (double(e->z) - cz) * kz + offY;
+                    if (fx >= 0 && fy >= 0 && fx < W && fy < H && e->index != skipIndex)
+                        bits[qsizetype(fy) * stride + qsizetype(fx)] = colour;
+                }
                 return;
             }
-            for (const Sprite& s : sprite) {
-                const int x = ix + s.dx, y = iy + s.dy;
-                if (x >= 0 && y >= 0 && x < W && y < H)
-                    bits[y * stride + x] = s.argb;
+            for (; e != end; ++e) {
+                const double fx = (double(e->x) - cx) * kx + offX, fy = (double(e->z) - cz) * kz + offY;
+                if (!(fx > -reach - 1 && fx < W + reach + 1 && fy > -reach - 1 && fy < H + reach + 1)
+                    || e->index == skipIndex)
+                    continue;
+                const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+                if (dense) {
+                    for (int y = std::max(0, iy); y < std::min(H, iy + dot); ++y)
+                        for (int x = std::max(0, ix); x < std::min(W, ix + dot); ++x)
+                            bits[y * stride + x] = colour;
+                } else if (ix >= reach && iy >= reach && ix + reach < W && iy + reach < H) {
+                    uint32_t* centre = bits + iy * stride + ix;
+                    for (const Sprite& s : sprite)
+                        centre[s.dy * stride + s.dx] = s.argb;
+                } else {
+                    for (const Sprite& s : sprite) {
+                        const int x = ix + s.dx, y = iy + s.dy;
+                        if (x >= 0 && y >= 0 && x < W && y < H)
+                            bits[y * stride + x] = s.argb;
+                    }
+                }
             }
         });
     }

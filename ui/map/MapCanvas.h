@@ -25,7 +25,7 @@ class TMapCanvas : public QWidget {
 public:
     explicit TMapCanvas(QWidget* parent = nullptr);
 
-    // The document drawn; Rebuild after every change of it.
+    // The document drawn (indexed anew); Rebuild after every change of it.
     void SetDocument(const TMapLists* document);
     void Rebuild();
     const mapview::TMapScene& Scene() const { return scene_; }

@@ -1,12 +1,50 @@
 #include "ui/map/MapScene.h"
 
+#include <cstring>
+
 namespace mapview {
+
+namespace {
+
+// The count and every position's bits, mixed: equal fingerprints mean (all
+// but surely) the same positions in the same order.
+template <class List>
+uint64_t Fingerprint(const List& list)
+{
+    uint64_t h = 1469598103934665603ull ^ list.size();
+    for (const auto& r : list) {
+        uint32_t x = 0, z = 0;
+        std::memcpy(&x, &r.X, 4);
+        std::memcpy(&z, &r.Z, 4);
+        h = (h ^ (uint64_t(x) << 32 | z)) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+} // namespace
 
 void TMapScene::Build(const TMapLists& d)
 {
     index_[size_t(KindIndex(TPlacementKind::Keysite))].Build(d.listKeysites);
     index_[size_t(KindIndex(TPlacementKind::Airbase))].Build(d.listAirbases);
     index_[size_t(KindIndex(TPlacementKind::Sam))].Build(d.listSAMs);
+    fingerprint_ = {Fingerprint(d.listKeysites), Fingerprint(d.listAirbases), Fingerprint(d.listSAMs)};
+}
+
+void TMapScene::Update(const TMapLists& d)
+{
+    auto update = [this](TPlacementKind kind, const auto& list) {
+        const uint64_t f = Fingerprint(list);
+        uint64_t& known = fingerprint_[size_t(KindIndex(kind))];
+        if (f == known)
+            return;
+        known = f;
+        index_[size_t(KindIndex(kind))].Rebuild(list);
+    };
+    update(TPlacementKind::Keysite, d.listKeysites);
+    update(TPlacementKind::Airbase, d.listAirbases);
+    update(TPlacementKind::Sam, d.listSAMs);
 }
 
 size_t TMapScene::FiniteCount() const

@@ -30,6 +30,8 @@ using TKindMask = std::array<bool, kKinds>; // shown kinds, by KindIndex
 class TMapScene {
 public:
     void Build(const TMapLists& d);
+    // After an edit: indexes again only the kinds whose positions changed.
+    void Update(const TMapLists& d);
 
     const TGridIndex& Index(TPlacementKind k) const { return index_[size_t(KindIndex(k))]; }
     size_t FiniteCount() const;
@@ -43,6 +45,7 @@ public:
 
 private:
     std::array<TGridIndex, kKinds> index_;
+    std::array<uint64_t, kKinds> fingerprint_ {};
 };
 
 // The position of a placement, or false when ref does not name one.

@@ -7,6 +7,7 @@ namespace mapview {
 namespace {
 
 constexpr size_t kPointsPerBucket = 8;
+constexpr size_t kQuantileSample = 16384;
 constexpr int kMaxCells = 1024; // per axis
 
 // The values at the low and high quantile q of v (v is reordered).
@@ -30,12 +31,16 @@ void TGridIndex::Build(std::vector<TEntry> entries)
 
     double x0 = bounds_.minX, x1 = bounds_.maxX, z0 = bounds_.minZ, z1 = bounds_.maxZ;
     if (entries.size() >= 1000) {
-        std::vector<float> axis(entries.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            axis[i] = entries[i].x;
+        // An even sample finds the bulk as well as all points would.
+        const size_t every = std::max<size_t>(1, entries.size() / kQuantileSample);
+        std::vector<float> axis;
+        axis.reserve(entries.size() / every + 1);
+        for (size_t i = 0; i < entries.size(); i += every)
+            axis.push_back(entries[i].x);
         Quantiles(axis, 0.001, x0, x1);
-        for (size_t i = 0; i < entries.size(); ++i)
-            axis[i] = entries[i].z;
+        axis.clear();
+        for (size_t i = 0; i < entries.size(); i += every)
+            axis.push_back(entries[i].z);
         Quantiles(axis, 0.001, z0, z1);
     }
     const size_t buckets = std::max<size_t>(1, entries.size() / kPointsPerBucket);
@@ -46,8 +51,26 @@ void TGridIndex::Build(std::vector<TEntry> entries)
     originZ_ = z0;
     cellW_ = x1 > x0 ? (x1 - x0) / cols_ : 1;
     cellH_ = z1 > z0 ? (z1 - z0) / rows_ : 1;
+    Sort(entries);
+}
 
-    // Counting sort into the buckets.
+void TGridIndex::Rebuild(std::vector<TEntry> entries)
+{
+    const size_t before = entries_.size();
+    const bool suits = !start_.empty() && entries.size() <= before + before / 8 && entries.size() + before / 8 >= before;
+    if (!suits) {
+        Build(std::move(entries));
+        return;
+    }
+    bounds_ = {};
+    for (const TEntry& e : entries)
+        bounds_.Add(e.x, e.z);
+    Sort(entries);
+}
+
+// Counting sort into the buckets of the grid as it stands.
+void TGridIndex::Sort(std::vector<TEntry>& entries)
+{
     const size_t count = size_t(cols_) * size_t(rows_);
     start_.assign(count + 1, 0);
     std::vector<uint32_t> bucketOf(entries.size());

@@ -36,7 +36,23 @@ public:
         nonFinite_ = list.size() - entries.size();
         Build(std::move(entries));
     }
+    template <class List>
+    void Rebuild(const List& list)
+    {
+        std::vector<TEntry> entries;
+        entries.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            const float x = list[i].X, z = list[i].Z;
+            if (std::isfinite(x) && std::isfinite(z))
+                entries.push_back({x, z, uint32_t(i)});
+        }
+        nonFinite_ = list.size() - entries.size();
+        Rebuild(std::move(entries));
+    }
     void Build(std::vector<TEntry> entries);
+    // The same, keeping this index's grid when it still suits the entries
+    // (after a small edit), which spares finding the bulk of the points.
+    void Rebuild(std::vector<TEntry> entries);
 
     size_t Count() const { return entries_.size(); }
     size_t NonFinite() const { return nonFinite_; }
@@ -66,6 +82,23 @@ public:
         }
     }
 
+    // Calls fn(begin, end) for runs of entries that hold every entry inside
+    // r, and possibly some near it: for loops that clip anyway.
+    template <class Fn>
+    void QueryRuns(const TBounds& r, Fn&& fn) const
+    {
+        if (!r.Intersects(bounds_))
+            return;
+        const int c0 = Column(r.minX), c1 = Column(r.maxX), r0 = Row(r.minZ), r1 = Row(r.maxZ);
+        if (c0 == 0 && r0 == 0 && c1 == cols_ - 1 && r1 == rows_ - 1) {
+            fn(entries_.data(), entries_.data() + entries_.size());
+            return;
+        }
+        for (int row = r0; row <= r1; ++row)
+            fn(entries_.data() + start_[size_t(row) * size_t(cols_) + size_t(c0)],
+               entries_.data() + start_[size_t(row) * size_t(cols_) + size_t(c1) + 1]);
+    }
+
     // How many entries the buckets that meet r hold: an upper bound of what
     // Query(r) visits, found without visiting them.
     size_t Estimate(const TBounds& r) const
@@ -80,6 +113,8 @@ public:
     }
 
 private:
+    void Sort(std::vector<TEntry>& entries);
+
     int Column(double x) const { return Cell(x, originX_, cellW_, cols_); }
     int Row(double z) const { return Cell(z, originZ_, cellH_, rows_); }
     static int Cell(double v, double origin, double size, int cells)

@@ -218,7 +218,7 @@ void TfrmMap::DocumentChanged()
 void TfrmMap::DocumentReplaced()
 {
     canvas_->SetSelection({}, false);
-    canvas_->Rebuild();
+    canvas_->SetDocument(&host_.MapDocument());
     canvas_->FitAll();
     UpdateLegend();
 }
