@@ -2,6 +2,7 @@
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Text.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/shell/TMainShell.h"
 
 #include <csignal>
 
@@ -17,8 +18,8 @@ int main(int argc, char** argv)
     platform::InstallFormFont(app);
     platform::ApplyFormStyle(app);
 
-    TfrmMain frmMain;
-    frmMain.show();
-    frmMain.RestoreMapWindow();
+    TMainShell shell;
+    shell.show();
+    shell.Form()->RestoreMapWindow();
     return app.exec();
 }

@@ -27,6 +27,15 @@ void BM_TemplateDelete(benchmark::State& state);
 void BM_ObjectAdd(benchmark::State& state);
 void BM_ObjectDialogsOnly(benchmark::State& state);
 void BM_ShowEditorWindow(benchmark::State& state);
+void BM_SamDeleteUndo(benchmark::State& state);
+void BM_SamDeleteRedo(benchmark::State& state);
+void BM_SamAddUndo(benchmark::State& state);
+void BM_SamAddRedo(benchmark::State& state);
+void BM_TemplateDeleteUndo(benchmark::State& state);
+void BM_TemplateDeleteRedo(benchmark::State& state);
+void BM_ObjectAddUndo(benchmark::State& state);
+void BM_ObjectAddRedo(benchmark::State& state);
+void BM_LoadUndo(benchmark::State& state);
 
 // MapTimings.cpp: the map window.
 void BM_MapPointsFloor(benchmark::State& state);

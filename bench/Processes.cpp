@@ -66,7 +66,27 @@ int PeakChild(int argc, char** argv)
         (void)QTest::qWaitForWindowExposed(w.MapWindow());
         Settle();
     }
-    std::printf("%ld %ld\n", before, OwnPeakKiB());
+    if (mode != "undo") {
+        std::printf("%ld %ld\n", before, OwnPeakKiB());
+        return 0;
+    }
+    // Load, Load, Undo: the history holds one map while the window shows the other.
+    const long single = OwnPeakKiB();
+    w.btnLoadClick();
+    Settle();
+    w.Undo();
+    Settle();
+    if (messages != 0 || !HasLargeMapShape(w.Lists) || !w.History().CanRedo())
+        return 1;
+    const long loadLoadUndo = OwnPeakKiB();
+    // A hundred moves of SAMs: once they are in, they are all the history holds.
+    for (int i = 0; i < 100; ++i)
+        if (!w.MovePlacement(TPlacementKind::Sam, i * 997, float(i), -float(i)))
+            return 1;
+    Settle();
+    if (w.History().Count() != 100)
+        return 1;
+    std::printf("%ld %ld %ld %zu\n", before, single, loadLoadUndo, w.History().Bytes());
     return 0;
 }
 

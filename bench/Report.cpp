@@ -104,6 +104,7 @@ int RunBenchmarks(int argc, char** argv)
     const std::vector<double> document = RunChild({"--peak", "document", file}).values;
     const std::vector<double> window = RunChild({"--peak", "window", file}).values;
     const std::vector<double> withMap = RunChild({"--peak", "map", file}).values;
+    const std::vector<double> undo = RunChild({"--peak", "undo", file}).values;
     std::vector<double> editorWindow, emptyWindow, editorProcess, emptyProcess;
     for (int i = 0; i < 9; ++i) {
         const ChildResult empty = RunChild({"--first-window", "empty"});
@@ -153,6 +154,23 @@ int RunBenchmarks(int argc, char** argv)
     Row("map update after SAM Delete vs the SAM list's own update", c["BM_SamMapUpdate"], c["BM_SamListUpdate"], 1);
     if (window.size() == 2 && withMap.size() == 2)
         Row("peak memory, Load command and the map open vs without map", withMap[1] / 1024, window[1] / 1024, 1.3, "MiB");
+    Row("Undo of SAM Delete vs SAM Delete", c["BM_SamDeleteUndo"], c["BM_SamDelete"], 1.5);
+    Row("Redo of SAM Delete vs SAM Delete", c["BM_SamDeleteRedo"], c["BM_SamDelete"], 1.5);
+    Row("Undo of SAM Add vs SAM Add (dialog included)", c["BM_SamAddUndo"], c["BM_SamAdd"], 1.5);
+    Row("Redo of SAM Add vs SAM Add (dialog included)", c["BM_SamAddRedo"], c["BM_SamAdd"], 1.5);
+    Row("Undo of template Delete vs template Delete", c["BM_TemplateDeleteUndo"], c["BM_TemplateDelete"], 1.5);
+    Row("Redo of template Delete vs template Delete", c["BM_TemplateDeleteRedo"], c["BM_TemplateDelete"], 1.5);
+    Row("Undo of object Add vs object Add (dialogs included)", c["BM_ObjectAddUndo"], c["BM_ObjectAdd"], 1.5);
+    Row("Redo of object Add vs object Add (dialogs included)", c["BM_ObjectAddRedo"], c["BM_ObjectAdd"], 1.5);
+    Row("  Undo of object Add vs object Add less the dialogs", c["BM_ObjectAddUndo"],
+        Less(c["BM_ObjectAdd"], c["BM_ObjectDialogsOnly"]), 0);
+    Row("Undo of Load (reload) vs Load command (reload)", c["BM_LoadUndo"], load, 1);
+    if (undo.size() == 4) {
+        Row("peak memory after Load, Load, Undo vs after one Load (less the window)", (undo[2] - undo[0]) / 1024,
+            (undo[1] - undo[0]) / 1024, 2.2, "MiB");
+        Row("  the same, whole process", undo[2] / 1024, undo[1] / 1024, 2.2, "MiB");
+        Row("history after 100 SAM moves vs 1 MiB", undo[3] / (1024 * 1024), 1, 1, "MiB");
+    }
     Row("editor window shown vs empty QMainWindow, running process", c["BM_ShowEditorWindow"], c["BM_ShowEmptyMainWindow"], 1.5);
     Row("  the same, first window of a fresh process", Median(editorWindow), Median(emptyWindow), 1.5);
     Row("  the same, from starting the process to the shown window", Median(editorProcess), Median(emptyProcess), 1.5);
@@ -166,7 +184,7 @@ int RunBenchmarks(int argc, char** argv)
     }
     std::printf("Timed sections end when the event loop is idle (at most %d passes were needed).\n", gSettlePasses);
     std::printf("Load average (1, 5, 15 min) before: %s, after: %s\n", loadBefore.c_str(), LoadAverage().c_str());
-    if (document.size() != 2 || window.size() != 2 || editorWindow.empty())
+    if (document.size() != 2 || window.size() != 2 || undo.size() != 4 || editorWindow.empty())
         std::printf("a child process failed: some memory or start-up figures are missing\n");
     for (const std::string& name : c.failed)
         std::printf("FAILED: %s\n", name.c_str());

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -264,5 +265,117 @@ void BM_ObjectDialogsOnly(benchmark::State& state)
 }
 
 void BM_ShowEditorWindow(benchmark::State& state) { ShowWindow<TfrmMain>(state); }
+
+// ---------------------------------------------------------------- undo and redo
+
+namespace {
+
+// The counts of the five lists and of the done steps: what an Undo or Redo
+// must bring back (the tests check the document field by field).
+struct Shape {
+    std::array<size_t, 6> n;
+    explicit Shape(const TfrmMain& m)
+        : n {m.Lists.listTemplates.size(), m.Lists.list3DObjects.size(), m.Lists.listKeysites.size(),
+             m.Lists.listAirbases.size(), m.Lists.listSAMs.size(), m.History().DoneCount()}
+    {
+    }
+    bool operator==(const Shape&) const = default;
+};
+
+// Undo (or Redo) of a command on the loaded map, timed alone: the command
+// (and for Redo the Undo) run untimed in prepare. check compares the shape
+// after the timed part with the one before the command (Undo) or right after
+// it (Redo).
+template <class Command>
+void TimeTurnBack(benchmark::State& state, Command command, bool redo)
+{
+    TimeCommand(
+        state,
+        [&](Window& w) {
+            const Shape before(w.main);
+            command(w);
+            Settle();
+            const Shape after(w.main);
+            if (redo) {
+                w.main.Undo();
+                Settle();
+            }
+            const bool changed = after.n[5] == before.n[5] + 1 || after.n[5] == 100;
+            return std::make_pair(changed, redo ? after : before);
+        },
+        [redo](Window& w) { redo ? w.main.Redo() : w.main.Undo(); },
+        [](Window& w, const std::pair<bool, Shape>& expected) {
+            return expected.first && Shape(w.main) == expected.second;
+        });
+}
+
+void SelectMiddleSam(Window& w) { w.Sams()->SetItemIndex(w.Sams()->Count() / 2); }
+
+void SamDelete(Window& w)
+{
+    SelectMiddleSam(w);
+    w.main.btnSAMDeleteClick();
+}
+
+void SamAdd(Window& w)
+{
+    DialogDriver::Get().Next([](QDialog* d) {
+        Type(d, "edX", "123.5");
+        Type(d, "edZ", "-7");
+        Press(d, "btnOK");
+    });
+    w.main.btnSAMAddClick();
+}
+
+void TemplateDelete(Window& w)
+{
+    w.Spinner()->SetValue(UnusedTemplateFromTheMiddle(w.main.Lists));
+    w.main.btnDeleteTemplateClick();
+}
+
+void ObjectAdd(Window& w)
+{
+    static MiddleTemplates middle;
+    middle(w);
+    DialogDriver::Get().Next([](QDialog* templateDialog) {
+        DialogDriver::Get().Next([](QDialog* objectDialog) {
+            Type(objectDialog, "edName", "bench");
+            Type(objectDialog, "edX", "1.5");
+            Type(objectDialog, "edZ", "2");
+            Type(objectDialog, "edHeading", "45");
+            Press(objectDialog, "btnOK");
+        });
+        Press(templateDialog, "btnAddObject");
+        Press(templateDialog, "btnOK");
+    });
+    w.main.btnEditTemplateClick();
+}
+
+} // namespace
+
+void BM_SamDeleteUndo(benchmark::State& state) { TimeTurnBack(state, SamDelete, false); }
+void BM_SamDeleteRedo(benchmark::State& state) { TimeTurnBack(state, SamDelete, true); }
+void BM_SamAddUndo(benchmark::State& state) { TimeTurnBack(state, SamAdd, false); }
+void BM_SamAddRedo(benchmark::State& state) { TimeTurnBack(state, SamAdd, true); }
+void BM_TemplateDeleteUndo(benchmark::State& state) { TimeTurnBack(state, TemplateDelete, false); }
+void BM_TemplateDeleteRedo(benchmark::State& state) { TimeTurnBack(state, TemplateDelete, true); }
+void BM_ObjectAddUndo(benchmark::State& state) { TimeTurnBack(state, ObjectAdd, false); }
+void BM_ObjectAddRedo(benchmark::State& state) { TimeTurnBack(state, ObjectAdd, true); }
+
+// Undo of a reload: the map it replaced comes back.
+void BM_LoadUndo(benchmark::State& state)
+{
+    Window w;
+    w.Load();
+    for (auto _ : state) {
+        w.Load();
+        const auto start = Clock::now();
+        w.main.Undo();
+        Settle();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!w.Loaded() || w.Sams()->Count() != kSams || !w.main.History().CanRedo())
+            state.SkipWithError("undo of load failed");
+    }
+}
 
 } // namespace bench

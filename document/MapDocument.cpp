@@ -81,33 +81,35 @@ bool RunInvariantHolds(const TMapLists& lists)
 }
 
 namespace {
-
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+} // namespace
 
-bool Same(const TPopTemplate& a, const TPopTemplate& b)
+bool SameRecord(const TPopTemplate& a, const TPopTemplate& b)
 {
     return a.Type == b.Type && a.HasAppObject == b.HasAppObject && a.HasBaseObject == b.HasBaseObject
         && a.HasRouteObject == b.HasRouteObject && a.AppObject == b.AppObject && a.BaseObject == b.BaseObject
         && a.RouteObject == b.RouteObject && a.FirstObject == b.FirstObject && a.ObjectCount == b.ObjectCount;
 }
-bool Same(const T3DObject& a, const T3DObject& b)
+bool SameRecord(const T3DObject& a, const T3DObject& b)
 {
     return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && SameBits(a.Heading, b.Heading) && a.Name == b.Name;
 }
-bool Same(const TKeysitePlacement& a, const TKeysitePlacement& b)
+bool SameRecord(const TKeysitePlacement& a, const TKeysitePlacement& b)
 {
     return a.Template == b.Template && SameBits(a.X, b.X) && SameBits(a.Z, b.Z);
 }
-bool Same(const TAirbasePlacement& a, const TAirbasePlacement& b)
+bool SameRecord(const TAirbasePlacement& a, const TAirbasePlacement& b)
 {
     return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && a.ObjectName == b.ObjectName;
 }
-bool Same(const TSamPlacement& a, const TSamPlacement& b) { return SameBits(a.X, b.X) && SameBits(a.Z, b.Z); }
+bool SameRecord(const TSamPlacement& a, const TSamPlacement& b) { return SameBits(a.X, b.X) && SameBits(a.Z, b.Z); }
+
+namespace {
 
 template <class T>
 bool SameList(const TRecordList<T>& a, const TRecordList<T>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return Same(x, y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return SameRecord(x, y); });
 }
 
 } // namespace

@@ -123,5 +123,11 @@ bool RunInvariantHolds(const TMapLists& lists);
 // Field-by-field equality; floats are compared by their bits so that NaNs and
 // negative zeros count as what they are.
 bool SameDocument(const TMapLists& a, const TMapLists& b);
+bool SameRecord(const TPopTemplate& a, const TPopTemplate& b);
+bool SameRecord(const T3DObject& a, const T3DObject& b);
+bool SameRecord(const TKeysitePlacement& a, const TKeysitePlacement& b);
+bool SameRecord(const TAirbasePlacement& a, const TAirbasePlacement& b);
+bool SameRecord(const TSamPlacement& a, const TSamPlacement& b);
 
+// The three kinds of placement, for code that treats their lists alike.
 enum class TPlacementKind { Keysite, Airbase, Sam };

@@ -114,6 +114,7 @@ TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& rout
         return TLoadResult::CannotOpen;
     }
 
+    events.DocumentReplacing(lists);
     ClearDocument(lists);
     events.DocumentCleared();
 

@@ -19,6 +19,9 @@ class TMapFileEvents {
 public:
     virtual ~TMapFileEvents() = default;
     virtual void ShowMessage(const std::string& text) = 0;
+    // The document is about to be emptied for a read: a caller that keeps
+    // the old document (to undo the load) moves it out of `lists` here.
+    virtual void DocumentReplacing(TMapLists& lists) { (void)lists; }
     // The document has just been emptied (before anything is read).
     virtual void DocumentCleared() {}
     // RouteFormat has been set from the file's template count.

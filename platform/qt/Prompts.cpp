@@ -20,6 +20,12 @@ PromptSeam::FileAnswer& FileAnswerSlot()
     return answer;
 }
 
+PromptSeam::SaveChoiceAnswer& SaveChoiceSlot()
+{
+    static PromptSeam::SaveChoiceAnswer answer;
+    return answer;
+}
+
 std::optional<QString> RunFileDialog(QFileDialog& dialog)
 {
     if (dialog.exec() != QDialog::Accepted)
@@ -42,8 +48,14 @@ void PromptSeam::SetFileAnswer(FileAnswer answer)
     FileAnswerSlot() = std::move(answer);
 }
 
+void PromptSeam::SetSaveChoiceAnswer(SaveChoiceAnswer answer)
+{
+    SaveChoiceSlot() = std::move(answer);
+}
+
 void PromptSeam::Reset()
 {
+    SaveChoiceSlot() = nullptr;
     MessageSinkSlot() = nullptr;
     FileAnswerSlot() = nullptr;
 }
@@ -65,6 +77,28 @@ void ShowMessage(const QString& text, QWidget* parent)
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+TSaveChoice AskSaveChanges(QWidget* parent)
+{
+    if (const auto answer = SaveChoiceSlot())
+        return answer();
+    QMessageBox box(parent);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QStringLiteral("Save changes to the map before closing?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return TSaveChoice::Save;
+    case QMessageBox::Discard:
+        return TSaveChoice::Discard;
+    default:
+        return TSaveChoice::Cancel;
+    }
 }
 
 std::optional<QString> PromptOpenFile(QWidget* parent)

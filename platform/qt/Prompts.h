@@ -20,15 +20,23 @@ std::optional<QString> PromptOpenFile(QWidget* parent);
 // existing file is taken without asking. nullopt on cancel.
 std::optional<QString> PromptSaveFile(QWidget* parent, const QString& proposed);
 
+enum class TSaveChoice { Save, Discard, Cancel };
+
+// Asks "Save changes to the map before closing?" with Save, Discard and
+// Cancel (Esc and the close box give Cancel).
+TSaveChoice AskSaveChanges(QWidget* parent);
+
 // While a sink or answer is set, the prompts above call it instead of
 // opening a dialog.
 class PromptSeam {
 public:
     using MessageSink = std::function<void(const QString& text)>;
     using FileAnswer = std::function<std::optional<QString>(bool save, const QString& proposed)>;
+    using SaveChoiceAnswer = std::function<TSaveChoice()>;
 
     static void SetMessageSink(MessageSink sink);
     static void SetFileAnswer(FileAnswer answer);
+    static void SetSaveChoiceAnswer(SaveChoiceAnswer answer);
     static void Reset();
 };
 

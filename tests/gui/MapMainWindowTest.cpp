@@ -6,6 +6,7 @@
 #include "ui/map/frmMap.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -139,6 +140,7 @@ TEST_F(MapMainWindowTest, DragSetsXAndZAndTheLineAndEscPutsItBack)
     const int far = QApplication::startDragDistance() + 30;
     const QPoint from = At(300, -150), to = from + QPoint(far, -far);
 
+    const size_t steps = window.History().Count();
     // Esc first: nothing changes.
     QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
     QTest::mouseMove(Canvas(), from + QPoint(far / 2, 0));
@@ -148,6 +150,7 @@ TEST_F(MapMainWindowTest, DragSetsXAndZAndTheLineAndEscPutsItBack)
     EXPECT_EQ(window.Lists.listSAMs[3].X, 300.0f);
     EXPECT_EQ(window.Lists.listSAMs[3].Z, -150.0f);
     EXPECT_EQ(Lines("lbSAM")[3], "# 3  X=300.000 Z=-150.000");
+    EXPECT_EQ(window.History().Count(), steps);
 
     QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
     QTest::mouseMove(Canvas(), from + QPoint(far / 2, 0));
@@ -160,6 +163,44 @@ TEST_F(MapMainWindowTest, DragSetsXAndZAndTheLineAndEscPutsItBack)
     EXPECT_EQ(Box("lbSAM")->ItemIndex(), 3);
     EXPECT_EQ(Canvas()->grab().toImage().pixelColor(At(x, z)), TMapCanvas::KindColour(TPlacementKind::Sam));
     EXPECT_NE(Canvas()->grab().toImage().pixelColor(from), TMapCanvas::KindColour(TPlacementKind::Sam));
+
+    // One drag, one step: Undo puts record, line and mark back.
+    EXPECT_EQ(window.History().Count(), steps + 1);
+    window.Undo();
+    EXPECT_EQ(window.Lists.listSAMs[3].X, 300.0f);
+    EXPECT_EQ(window.Lists.listSAMs[3].Z, -150.0f);
+    EXPECT_EQ(Lines("lbSAM")[3], "# 3  X=300.000 Z=-150.000");
+    EXPECT_EQ(Canvas()->grab().toImage().pixelColor(from), TMapCanvas::KindColour(TPlacementKind::Sam));
+}
+
+TEST_F(MapMainWindowTest, EveryCommandShowsAtOnceAndLoadAndNewRefit)
+{
+    LoadAndOpenMap();
+    ViewAt(0, 0, 1);
+    TfrmMap* map = window.MapWindow();
+    auto samsShown = [&] { return map->findChild<QCheckBox*>("chbShowSams")->text(); };
+    EXPECT_EQ(samsShown(), "SA&Ms: 10");
+    // Delete SAM 2 (at (200, -100)): its mark goes, the others are renumbered.
+    Box("lbSAM")->SetItemIndex(2);
+    Click("btnSAMDelete");
+    EXPECT_EQ(samsShown(), "SA&Ms: 9");
+    EXPECT_NE(Canvas()->grab().toImage().pixelColor(At(200, -100)), TMapCanvas::KindColour(TPlacementKind::Sam));
+    EXPECT_EQ(Canvas()->PlacementAt(At(300, -150)), (mapview::TPlacementRef {TPlacementKind::Sam, 2}));
+    EXPECT_EQ(Canvas()->View().Scale(), 1) << "a command keeps the view";
+    window.Undo();
+    EXPECT_EQ(samsShown(), "SA&Ms: 10");
+    EXPECT_EQ(Canvas()->grab().toImage().pixelColor(At(200, -100)), TMapCanvas::KindColour(TPlacementKind::Sam));
+
+    // New empties the map and fits; Undo of it brings the map back, fitted.
+    Click("btnNew");
+    EXPECT_EQ(samsShown(), "SA&Ms: 0");
+    EXPECT_NE(Canvas()->View().Scale(), 1);
+    window.Undo();
+    EXPECT_EQ(samsShown(), "SA&Ms: 10");
+    const mapview::TMapView& v = Canvas()->View();
+    // The fitted view of this map: its bounding box's middle in the middle.
+    EXPECT_DOUBLE_EQ(v.CenterX(), (-500.0 + 1090.0) / 2);
+    EXPECT_DOUBLE_EQ(v.CenterZ(), (-450.0 + 500.0) / 2);
 }
 
 } // namespace

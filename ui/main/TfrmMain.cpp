@@ -16,11 +16,14 @@
 #include "ui_TfrmMain.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
+#include <QSessionManager>
 #include <QSettings>
-#include <QShortcut>
 #include <QStringList>
 
 #include <cmath>
@@ -31,16 +34,29 @@ namespace {
 // refreshes of the main window.
 class WindowEvents : public TMapFileEvents {
 public:
-    explicit WindowEvents(TfrmMain& window)
+    explicit WindowEvents(TfrmMain& window, TMapLists* keep = nullptr)
         : window_(window)
+        , keep_(keep)
     {
     }
     void ShowMessage(const std::string& text) override { platform::ShowMessage(platform::ToText(text), &window_); }
+    // The old document goes to the undo step whole instead of being freed.
+    void DocumentReplacing(TMapLists& lists) override
+    {
+        if (keep_) {
+            *keep_ = std::move(lists);
+            lists = TMapLists {};
+            replaced = true;
+        }
+    }
     void DocumentCleared() override { window_.ResetViews(); }
     void FormatChanged() override { window_.ShowFormat(); }
 
+    bool replaced = false;
+
 private:
     TfrmMain& window_;
+    TMapLists* keep_;
 };
 
 QString Line(const std::string& text) { return platform::ToText(text); }
@@ -53,35 +69,101 @@ void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line)
     box->SetLineSource(Count(list), [&list, line](int i) { return Line(line(i, list[size_t(i)])); });
 }
 
+// The commands below give back the undo step of what they changed, or null.
+
 template <class Record, class LineFn, class AddFn>
-void AddPlacement(TMapLists& lists, TListBox* box, const TRecordList<Record>& list, LineFn line, AddFn add)
+std::unique_ptr<TEditStep> AddPlacement(TMapLists& lists, TListBox* box, const TRecordList<Record>& list, LineFn line,
+                                        AddFn add, TPlacementKind kind)
 {
     int32_t index = 0;
     if (!add(lists, index))
-        return;
+        return nullptr;
     box->Add(Line(line(index, list[size_t(index)])));
     box->SetItemIndex(index);
+    return PlacementAdded(kind, index);
 }
 
 template <class Record, class LineFn, class EditFn>
-void EditPlacement(TMapLists& lists, TListBox* box, const TRecordList<Record>& list, LineFn line, EditFn edit)
+std::unique_ptr<TEditStep> EditPlacement(TMapLists& lists, TListBox* box, const TRecordList<Record>& list,
+                                         LineFn line, EditFn edit)
 {
     const int index = box->ItemIndex();
     if (index < 0 || index >= Count(list))
-        return;
+        return nullptr;
+    const Record before = list[size_t(index)];
     if (!edit(lists, index))
-        return;
+        return nullptr;
     box->SetLine(index, Line(line(index, list[size_t(index)])));
+    if (SameRecord(before, list[size_t(index)]))
+        return nullptr;
+    return PlacementEdited(index, before);
 }
 
 template <class Record, class LineFn>
-void DeletePlacement(TListBox* box, TRecordList<Record>& list, LineFn line)
+std::unique_ptr<TEditStep> DeletePlacementLine(TMapLists& lists, TListBox* box, TRecordList<Record>& list,
+                                               LineFn line, TPlacementKind kind)
 {
     const int index = box->ItemIndex();
     if (index < 0 || index >= Count(list))
-        return;
-    list.erase(list.begin() + index);
+        return nullptr;
+    auto step = DeletePlacement(lists, kind, index);
     FillBox(box, list, line); // every later line shows its new position
+    return step;
+}
+
+template <class Record, class LineFn>
+std::unique_ptr<TEditStep> MoveRecord(TListBox* box, TRecordList<Record>& list, LineFn line, int index, float x,
+                                      float z, bool& done)
+{
+    done = index >= 0 && index < Count(list);
+    if (!done)
+        return nullptr;
+    Record& record = list[size_t(index)];
+    const Record before = record;
+    record.X = x;
+    record.Z = z;
+    box->SetLine(index, Line(line(index, record)));
+    box->SetItemIndex(index);
+    if (SameRecord(before, record))
+        return nullptr;
+    return PlacementEdited(index, before, true);
+}
+
+// After Undo or Redo: the box shows the list, with the concerned line
+// selected and in view (or, when that line is gone, nothing selected and
+// the place where it was in view).
+template <class Record, class LineFn>
+void ShowPlacementStep(TListBox* box, const TRecordList<Record>& list, LineFn line, const TStepFocus& focus)
+{
+    const int count = Count(list);
+    const int index = focus.index;
+    if (box->Count() == count && !focus.removed)
+        box->SetLine(index, Line(line(index, list[size_t(index)])));
+    else if (box->Count() + 1 == count && index == count - 1)
+        box->Add(Line(line(index, list[size_t(index)])));
+    else
+        FillBox(box, list, line);
+    if (!focus.removed) {
+        box->SetItemIndex(index);
+    } else {
+        box->SetItemIndex(-1);
+        if (count > 0)
+            box->scrollTo(box->model()->index(std::min(index, count - 1), 0));
+    }
+}
+
+// Names in the actions' texts: a file name may hold an ampersand.
+QString ActionText(const char* verb, const std::string& step)
+{
+    if (step.empty())
+        return QString::fromLatin1(verb);
+    return QString::fromLatin1(verb) + ' ' + QString::fromStdString(step).replace('&', QStringLiteral("&&"));
+}
+
+bool Empty(const TMapLists& l)
+{
+    return l.listTemplates.empty() && l.list3DObjects.empty() && l.listKeysites.empty() && l.listAirbases.empty()
+        && l.listSAMs.empty();
 }
 
 const char* const kMapOpen = "map/open";
@@ -139,10 +221,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(ui->btnSAMEdit, &QPushButton::clicked, this, &TfrmMain::btnSAMEditClick);
     connect(ui->btnSAMDelete, &QPushButton::clicked, this, &TfrmMain::btnSAMDeleteClick);
 
-    // Keyboard: the file commands without touching their captions.
-    connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this, &TfrmMain::btnNewClick);
-    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TfrmMain::btnLoadClick);
-    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &TfrmMain::btnSaveClick);
+    CreateActions();
     platform::NameControlsByLabels(this, {{"sedTemplateNumber", "Label2"}, {"lb3DObjects", "Label6"},
                                           {"lbKeysite", "GroupBox2"}, {"lbAirbase", "GroupBox3"}, {"lbSAM", "GroupBox4"}});
     ui->btnChangeMode->setAccessibleDescription("Switch between the TAVA and MIRO variants");
@@ -165,8 +244,16 @@ TfrmMain::TfrmMain(QWidget* parent)
         QSettings().setValue(kMapOpen, on);
     });
     mapBridge_ = std::make_unique<MapBridge>(*this);
+    connect(this, &TfrmMain::DocumentReplaced, this, [this] { MapDocumentChanged(true); });
+    connect(this, &TfrmMain::DocumentChanged, this, [this] { MapDocumentChanged(false); });
 
     FormCreate();
+
+    // Log-out with unsaved changes asks as closing does.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!CommitData(manager.allowsInteraction()))
+            manager.cancel();
+    });
 }
 
 TfrmMain::~TfrmMain()
@@ -176,6 +263,34 @@ TfrmMain::~TfrmMain()
     if (map_)
         map_->disconnect(this);
     map_.reset();
+}
+
+void TfrmMain::CreateActions()
+{
+    // Each key belongs to one action: two bindings of a key make it ambiguous
+    // and Qt would fire neither. The shell's menus show these same actions.
+    const auto make = [this](const char* name, const QString& text, const QList<QKeySequence>& keys, auto slot) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    actNew_ = make("actNew", QStringLiteral("&New"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, &TfrmMain::btnNewClick);
+    actLoad_ = make("actLoad", QStringLiteral("&Load\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_O)},
+                    &TfrmMain::btnLoadClick);
+    actSave_ = make("actSave", QStringLiteral("&Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &TfrmMain::btnSaveClick);
+    actQuit_ = make("actQuit", QStringLiteral("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] {
+        window()->close();
+    });
+    actUndo_ = make("actUndo", QStringLiteral("&Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, &TfrmMain::Undo);
+    actRedo_ = make("actRedo", QStringLiteral("&Redo"),
+                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+                    &TfrmMain::Redo);
+    actQuit_->setMenuRole(QAction::QuitRole);
+    UpdateHistoryState();
 }
 
 void TfrmMain::FormCreate()
@@ -210,8 +325,20 @@ void TfrmMain::ClearMap()
 
 bool TfrmMain::LoadMap()
 {
-    WindowEvents events(*this);
-    return ::LoadMap(QFile::encodeName(FileName).toStdString(), Lists, RouteFormat, events) == TLoadResult::Loaded;
+    const int32_t previousFormat = RouteFormat;
+    TMapLists previous;
+    WindowEvents events(*this, &previous);
+    const TLoadResult result = ::LoadMap(QFile::encodeName(FileName).toStdString(), Lists, RouteFormat, events);
+    loadReplaced_ = events.replaced;
+    if (events.replaced) {
+        // Whatever was read, also up to "Unexpected EOF", is what the file holds.
+        const QString name = QFileInfo(FileName).fileName();
+        AddStep(ReplacedDocument("Load " + name.toStdString(), std::move(previous), previousFormat,
+                                 previousFileName_.toStdString(), false));
+        history_.MarkClean();
+        UpdateHistoryState();
+    }
+    return result == TLoadResult::Loaded;
 }
 
 bool TfrmMain::SaveMap()
@@ -228,8 +355,19 @@ void TfrmMain::ShowFormat()
 
 void TfrmMain::btnNewClick()
 {
+    // The old document goes whole into the undo step; the lists it leaves
+    // behind are empty, so ClearMap has nothing left to free.
+    TMapLists previous = std::move(Lists);
+    Lists = TMapLists {};
     ClearMap();
     ui->lblPopCount->setText(QString::number(Count(Lists.listTemplates)));
+
+    if (!Empty(previous))
+        AddStep(ReplacedDocument("New map", std::move(previous), RouteFormat, FileName.toStdString(), true));
+    history_.MarkClean();
+    UpdateHistoryState();
+    emit DocumentReplaced();
+    emit DocumentChanged();
 }
 
 void TfrmMain::btnLoadClick()
@@ -237,9 +375,19 @@ void TfrmMain::btnLoadClick()
     const std::optional<QString> chosen = platform::PromptOpenFile(this);
     if (!chosen)
         return;
+    previousFileName_ = FileName;
     FileName = *chosen;
+    loadReplaced_ = false;
     LoadMap();
+    ShowLoadedDocument();
+    if (loadReplaced_) {
+        emit DocumentReplaced();
+        emit DocumentChanged();
+    }
+}
 
+void TfrmMain::ShowLoadedDocument()
+{
     // Whatever the reader reported, show what the document now holds.
     const int32_t count = Count(Lists.listTemplates);
     ui->lblPopCount->setText(QString::number(count));
@@ -251,20 +399,28 @@ void TfrmMain::btnLoadClick()
     ShowTemplate(0);
 }
 
-void TfrmMain::btnSaveClick()
+void TfrmMain::btnSaveClick() { SaveCommand(); }
+
+bool TfrmMain::SaveCommand()
 {
     const std::optional<QString> chosen = platform::PromptSaveFile(this, FileName);
     if (!chosen)
-        return;
+        return false;
     FileName = *chosen;
-    if (SaveMap())
-        platform::ShowMessage("Done", this);
+    if (!SaveMap())
+        return false;
+    history_.MarkClean();
+    UpdateHistoryState();
+    platform::ShowMessage("Done", this);
+    return true;
 }
 
 void TfrmMain::btnChangeModeClick()
 {
+    const int32_t previous = RouteFormat;
     RouteFormat = RouteFormat == 0 ? 1 : 0;
     ShowFormat();
+    Record(VariantSwitched(previous, RouteFormat));
 }
 
 // ---------------------------------------------------------------- template browser
@@ -308,12 +464,18 @@ void TfrmMain::btnEditTemplateClick()
     const int32_t index = ui->sedTemplateNumber->Value();
     if (index < 0 || index >= Count(Lists.listTemplates))
         return;
-    if (EditTemplate(Lists, index))
+    TTemplateState before = CopyTemplate(Lists, index);
+    const bool confirmed = EditTemplate(Lists, index);
+    if (confirmed)
         ShowTemplate(index);
+    // Everything the dialog changed, also before a Cancel, is one step.
+    if (!SameTemplate(Lists, index, before))
+        Record(TemplateEdited(index, std::move(before)));
 }
 
 void TfrmMain::btnAddTemplateClick()
 {
+    const int32_t before = Count(Lists.listTemplates);
     int32_t added = 0;
     AddTemplate(Lists, added); // Apply may have appended even when cancelled
     const int32_t n = Count(Lists.listTemplates);
@@ -325,6 +487,8 @@ void TfrmMain::btnAddTemplateClick()
     ShowTemplate(n - 1);
     if (n > 1)
         ui->sedTemplateNumber->setEnabled(true);
+    if (n > before)
+        Record(TemplateAdded(before));
 }
 
 void TfrmMain::btnDeleteTemplateClick()
@@ -339,11 +503,9 @@ void TfrmMain::btnDeleteTemplateClick()
         }
     }
 
-    EraseRun(Lists, index); // as MoveRunToEnd, then dropping the run from the end
-    for (TKeysitePlacement& k : Lists.listKeysites)
-        if (k.Template > index)
-            --k.Template;
-    Lists.listTemplates.erase(Lists.listTemplates.begin() + index);
+    // The run leaves list3DObjects as MoveRunToEnd and dropping it from the
+    // end would leave it; keysites above the template move down by one.
+    std::unique_ptr<TEditStep> step = DeleteTemplate(Lists, index);
 
     const int32_t n = Count(Lists.listTemplates);
     ui->lblPopCount->setText(QString::number(n));
@@ -353,6 +515,7 @@ void TfrmMain::btnDeleteTemplateClick()
     if (n < 2)
         ui->sedTemplateNumber->setEnabled(false);
     RefillKeysiteList();
+    Record(std::move(step));
 }
 
 // ---------------------------------------------------------------- placement lists
@@ -374,15 +537,39 @@ void TfrmMain::lbKeysiteClick()
     ui->sedTemplateNumber->SetValue(Lists.listKeysites[size_t(index)].Template);
 }
 
-void TfrmMain::btnKeySiteAddClick() { AddPlacement(Lists, ui->lbKeysite, Lists.listKeysites, KeysiteLine, AddKeysite); }
-void TfrmMain::btnKeysiteEditClick() { EditPlacement(Lists, ui->lbKeysite, Lists.listKeysites, KeysiteLine, EditKeysite); }
-void TfrmMain::btnKeysiteDeleteClick() { DeletePlacement(ui->lbKeysite, Lists.listKeysites, KeysiteLine); }
-void TfrmMain::btnAirfieldAddClick() { AddPlacement(Lists, ui->lbAirbase, Lists.listAirbases, AirbaseLine, AddAirbase); }
-void TfrmMain::btnAirfieldEditClick() { EditPlacement(Lists, ui->lbAirbase, Lists.listAirbases, AirbaseLine, EditAirbase); }
-void TfrmMain::btnAirfieldDeleteClick() { DeletePlacement(ui->lbAirbase, Lists.listAirbases, AirbaseLine); }
-void TfrmMain::btnSAMAddClick() { AddPlacement(Lists, ui->lbSAM, Lists.listSAMs, SamLine, AddSAM); }
-void TfrmMain::btnSAMEditClick() { EditPlacement(Lists, ui->lbSAM, Lists.listSAMs, SamLine, EditSAM); }
-void TfrmMain::btnSAMDeleteClick() { DeletePlacement(ui->lbSAM, Lists.listSAMs, SamLine); }
+void TfrmMain::btnKeySiteAddClick()
+{
+    Record(AddPlacement(Lists, ui->lbKeysite, Lists.listKeysites, KeysiteLine, AddKeysite, TPlacementKind::Keysite));
+}
+void TfrmMain::btnKeysiteEditClick()
+{
+    Record(EditPlacement(Lists, ui->lbKeysite, Lists.listKeysites, KeysiteLine, EditKeysite));
+}
+void TfrmMain::btnKeysiteDeleteClick()
+{
+    Record(DeletePlacementLine(Lists, ui->lbKeysite, Lists.listKeysites, KeysiteLine, TPlacementKind::Keysite));
+}
+void TfrmMain::btnAirfieldAddClick()
+{
+    Record(AddPlacement(Lists, ui->lbAirbase, Lists.listAirbases, AirbaseLine, AddAirbase, TPlacementKind::Airbase));
+}
+void TfrmMain::btnAirfieldEditClick()
+{
+    Record(EditPlacement(Lists, ui->lbAirbase, Lists.listAirbases, AirbaseLine, EditAirbase));
+}
+void TfrmMain::btnAirfieldDeleteClick()
+{
+    Record(DeletePlacementLine(Lists, ui->lbAirbase, Lists.listAirbases, AirbaseLine, TPlacementKind::Airbase));
+}
+void TfrmMain::btnSAMAddClick()
+{
+    Record(AddPlacement(Lists, ui->lbSAM, Lists.listSAMs, SamLine, AddSAM, TPlacementKind::Sam));
+}
+void TfrmMain::btnSAMEditClick() { Record(EditPlacement(Lists, ui->lbSAM, Lists.listSAMs, SamLine, EditSAM)); }
+void TfrmMain::btnSAMDeleteClick()
+{
+    Record(DeletePlacementLine(Lists, ui->lbSAM, Lists.listSAMs, SamLine, TPlacementKind::Sam));
+}
 
 // ---------------------------------------------------------------- map window
 
@@ -453,29 +640,158 @@ void TfrmMain::SelectPlacement(TPlacementKind kind, int index)
 
 bool TfrmMain::MovePlacement(TPlacementKind kind, int index, float x, float z)
 {
-    auto move = [&](auto& list, auto line) {
-        if (index < 0 || index >= Count(list) || !std::isfinite(x) || !std::isfinite(z))
-            return false;
-        list[size_t(index)].X = x;
-        list[size_t(index)].Z = z;
-        TListBox* box = PlacementBox(kind);
-        box->SetLine(index, Line(line(index, list[size_t(index)])));
-        box->SetItemIndex(index);
-        return true;
-    };
-    bool moved = false;
+    // An edit dialog refuses anything but a number.
+    if (!std::isfinite(x) || !std::isfinite(z))
+        return false;
+    bool done = false;
+    std::unique_ptr<TEditStep> step;
     switch (kind) {
     case TPlacementKind::Keysite:
-        moved = move(Lists.listKeysites, KeysiteLine);
+        step = MoveRecord(ui->lbKeysite, Lists.listKeysites, KeysiteLine, index, x, z, done);
         break;
     case TPlacementKind::Airbase:
-        moved = move(Lists.listAirbases, AirbaseLine);
+        step = MoveRecord(ui->lbAirbase, Lists.listAirbases, AirbaseLine, index, x, z, done);
         break;
     case TPlacementKind::Sam:
-        moved = move(Lists.listSAMs, SamLine);
+        step = MoveRecord(ui->lbSAM, Lists.listSAMs, SamLine, index, x, z, done);
         break;
     }
-    if (moved)
-        MapDocumentChanged(false);
-    return moved;
+    Record(std::move(step));
+    return done;
+}
+
+// ---------------------------------------------------------------- undo and redo
+
+void TfrmMain::AddStep(std::unique_ptr<TEditStep> step)
+{
+    history_.Add(std::move(step), DocumentBytes(Lists));
+    UpdateHistoryState();
+}
+
+void TfrmMain::Record(std::unique_ptr<TEditStep> step)
+{
+    if (!step)
+        return;
+    AddStep(std::move(step));
+    emit DocumentChanged();
+}
+
+void TfrmMain::Undo()
+{
+    if (!history_.CanUndo())
+        return;
+    std::string fileName = FileName.toStdString();
+    const TStepFocus focus = history_.Undo({Lists, RouteFormat, fileName});
+    FileName = QString::fromStdString(fileName);
+    ShowStep(focus);
+}
+
+void TfrmMain::Redo()
+{
+    if (!history_.CanRedo())
+        return;
+    std::string fileName = FileName.toStdString();
+    const TStepFocus focus = history_.Redo({Lists, RouteFormat, fileName});
+    FileName = QString::fromStdString(fileName);
+    ShowStep(focus);
+}
+
+// The views as the step's own command leaves them, on what the step concerns.
+void TfrmMain::ShowStep(const TStepFocus& focus)
+{
+    switch (focus.area) {
+    case TStepFocus::TArea::Template: {
+        const int32_t n = Count(Lists.listTemplates);
+        // A template that has just gone leaves the last one on show, as Delete does.
+        const int32_t shown = focus.removed ? n - 1 : focus.index;
+        ui->lblPopCount->setText(QString::number(n));
+        ui->sedTemplateNumber->SetMaxValue(n - 1);
+        ui->sedTemplateNumber->SetValue(shown);
+        ShowTemplate(shown);
+        ui->sedTemplateNumber->setEnabled(n > 1);
+        if (focus.keysitesRenumbered)
+            RefillKeysiteList();
+        break;
+    }
+    case TStepFocus::TArea::Keysite:
+        ShowPlacementStep(ui->lbKeysite, Lists.listKeysites, KeysiteLine, focus);
+        break;
+    case TStepFocus::TArea::Airbase:
+        ShowPlacementStep(ui->lbAirbase, Lists.listAirbases, AirbaseLine, focus);
+        break;
+    case TStepFocus::TArea::Sam:
+        ShowPlacementStep(ui->lbSAM, Lists.listSAMs, SamLine, focus);
+        break;
+    case TStepFocus::TArea::Variant:
+        ShowFormat();
+        break;
+    case TStepFocus::TArea::Document:
+        ResetViews();
+        if (focus.emptiedByNew)
+            ui->lblPopCount->setText(QString::number(Count(Lists.listTemplates)));
+        else
+            ShowLoadedDocument();
+        ShowFormat();
+        break;
+    }
+    UpdateHistoryState();
+    if (focus.area == TStepFocus::TArea::Document)
+        emit DocumentReplaced();
+    emit DocumentChanged();
+}
+
+void TfrmMain::UpdateHistoryState()
+{
+    actUndo_->setEnabled(history_.CanUndo());
+    actUndo_->setText(ActionText("&Undo", history_.UndoName()));
+    actRedo_->setEnabled(history_.CanRedo());
+    actRedo_->setText(ActionText("&Redo", history_.RedoName()));
+    closeConfirmed_ = false;
+    ShowModified(!history_.IsClean());
+}
+
+void TfrmMain::ShowModified(bool modified)
+{
+    if (modified == modified_)
+        return;
+    modified_ = modified;
+    // The title carries Qt's placeholder only while there is a mark to show.
+    setWindowTitle(modified ? QStringLiteral("Tessera Editor[*]") : QStringLiteral("Tessera Editor"));
+    setWindowModified(modified);
+    emit ModifiedChanged(modified);
+}
+
+// ---------------------------------------------------------------- closing
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (ConfirmClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfrmMain::ConfirmClose()
+{
+    if (!modified_ || closeConfirmed_)
+        return true;
+    switch (platform::AskSaveChanges(this)) {
+    case platform::TSaveChoice::Save:
+        return SaveCommand();
+    case platform::TSaveChoice::Discard:
+        return true;
+    case platform::TSaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool TfrmMain::CommitData(bool mayAsk)
+{
+    if (!modified_ || !mayAsk)
+        return true;
+    if (!ConfirmClose())
+        return false;
+    closeConfirmed_ = true;
+    return true;
 }

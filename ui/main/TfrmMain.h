@@ -1,7 +1,9 @@
 #pragma once
 // The main window: owns the document, runs the file commands, browses the
-// templates and lists the placements.
+// templates and lists the placements. Every command that changes the
+// document leaves a step in its history, which Undo and Redo walk.
 
+#include "document/EditHistory.h"
 #include "document/MapDocument.h"
 
 #include <QString>
@@ -14,6 +16,7 @@ class TfrmMain;
 class QAction;
 class TListBox;
 class TfrmMap;
+class QCloseEvent;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -45,16 +48,45 @@ public:
     // Selects the line of a placement (scrolled into view) and does what a
     // user's click on that line does.
     void SelectPlacement(TPlacementKind kind, int index);
-    // Sets X and Z of a placement as a confirmed Edit typing them would, and
-    // rewrites and selects its line. False when nothing could change.
+
+    // Sets X and Z of a keysite, airbase or SAM as a confirmed Edit that typed
+    // those numbers would (its line rewritten and selected), as one undo step.
+    // False, and nothing changed, for an index outside its list or a value that
+    // is not finite.
     bool MovePlacement(TPlacementKind kind, int index, float x, float z);
 
+    // The document differs from its file (or from the empty start).
+    bool IsModified() const { return modified_; }
+    const TEditHistory& History() const { return history_; }
+
+    // The actions of the keys and of the shell's menus; the window owns them.
+    QAction* NewAction() const { return actNew_; }
+    QAction* LoadAction() const { return actLoad_; }
+    QAction* SaveAction() const { return actSave_; }
+    QAction* QuitAction() const { return actQuit_; }
+    QAction* UndoAction() const { return actUndo_; }
+    QAction* RedoAction() const { return actRedo_; }
+
+    // Before the window closes: asks to save unsaved changes. False when the
+    // window must stay open (Cancel, or a save that was cancelled or failed).
+    bool ConfirmClose();
+    // Log-out: the same question when the session allows it; false cancels.
+    bool CommitData(bool mayAsk);
+
 signals:
+    // After every command, Undo and Redo that may have changed the document.
+    void DocumentChanged();
+    // After New and Load and their Undo and Redo, before DocumentChanged.
+    void DocumentReplaced();
+    void ModifiedChanged(bool modified);
     // A line of a placement list was selected, by the user or the program
     // (index -1: that list lost its selection).
     void PlacementSelected(TPlacementKind kind, int index);
 
 public slots:
+    void Undo();
+    void Redo();
+
     void btnNewClick();
     void btnLoadClick();
     void btnSaveClick();
@@ -77,16 +109,40 @@ public slots:
     void btnSAMEditClick();
     void btnSAMDeleteClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     class MapBridge;
 
     void FormCreate();
+    void CreateActions();
     void RefillKeysiteList();
     TListBox* PlacementBox(TPlacementKind kind) const;
     void ShowMap(bool show);
     void MapDocumentChanged(bool replaced);
+    // Steps 4 to 8 of Load: the views show the document from template 0.
+    void ShowLoadedDocument();
+    bool SaveCommand();
+    void AddStep(std::unique_ptr<TEditStep> step);
+    // Adds the step of a command that changed the document (none: no change).
+    void Record(std::unique_ptr<TEditStep> step);
+    void ShowStep(const TStepFocus& focus);
+    void UpdateHistoryState();
+    void ShowModified(bool modified);
 
     std::unique_ptr<Ui::TfrmMain> ui;
+    TEditHistory history_;
+    bool modified_ = false;
+    bool closeConfirmed_ = false; // log-out was answered; closing asks no more
+    QString previousFileName_; // FileName before the Load that runs
+    bool loadReplaced_ = false;
+    QAction* actNew_ = nullptr;
+    QAction* actLoad_ = nullptr;
+    QAction* actSave_ = nullptr;
+    QAction* actQuit_ = nullptr;
+    QAction* actUndo_ = nullptr;
+    QAction* actRedo_ = nullptr;
     QAction* actMap_ = nullptr;
     std::unique_ptr<MapBridge> mapBridge_;
     std::unique_ptr<TfrmMap> map_;
