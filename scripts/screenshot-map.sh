@@ -28,7 +28,8 @@ DISPLAY=$display xdotool windowfocus --sync "$main" key ctrl+m
 sleep 3
 win=$(DISPLAY=$display xdotool search --sync --name '^Map' | head -1)
 for k in "$@"; do DISPLAY=$display xdotool windowfocus --sync "$win" key "$k"; sleep 0.5; done
-# The pointer over the map shows X and Z in the status line.
+# The pointer over the map shows X and Z in the status line; the shot is
+# taken before a hover tip would open.
 DISPLAY=$display xdotool mousemove "$(echo "400*$scale/1" | bc)" "$(echo "300*$scale/1" | bc)"
-sleep 1
+sleep 0.3
 DISPLAY=$display import -window "$win" "$out"

@@ -27,7 +27,7 @@ namespace {
 
 constexpr double kMarkSize = 9;       // logical pixels across
 constexpr double kHitRadius = 7;      // pointer to mark centre
-constexpr double kFitMargin = 28;     // room for the labels and half a mark
+constexpr double kFitMargin = 40;     // room for the labels and half a mark
 constexpr double kGridPixels = 90;    // least distance of two labelled lines
 constexpr double kDenseShare = 40;    // fewer logical pixels per mark: dots
 constexpr size_t kLabelledAirbases = 200;
@@ -311,8 +311,9 @@ void TMapCanvas::DrawGrid(QPainter& p, const QRect& area, const TMapView& view) 
     lines(z0, z1, false);
 }
 
-void TMapCanvas::DrawLabels(QPainter& p, const QRect& area, const TMapView& view) const
+std::vector<QRectF> TMapCanvas::DrawLabels(QPainter& p, const TMapView& view) const
 {
+    std::vector<QRectF> drawn;
     const mapview::TRoundStep step = mapview::GridStep(view.Scale(), kGridPixels);
     const QFontMetrics fm = p.fontMetrics();
     const int band = fm.height() + 2;
@@ -331,16 +332,19 @@ void TMapCanvas::DrawLabels(QPainter& p, const QRect& area, const TMapView& view
         zLabels.emplace_back(view.ToScreen(0, v).y, NumberLabel(v, step));
         leftBand = std::max(leftBand, fm.horizontalAdvance(zLabels.back().second) + 6);
     }
-    const QColor bandColour(kBackground.red(), kBackground.green(), kBackground.blue(), 215);
-    if (area.top() < band)
-        p.fillRect(QRectF(std::max(0, area.left()), 0, area.width(), band), bandColour);
-    if (area.left() < leftBand)
-        p.fillRect(QRectF(0, std::max(0, area.top()), leftBand, area.height()), bandColour);
+    // Each label on a patch of the background, so that it stays readable
+    // over grid lines and marks without hiding more of them than it must.
+    const QColor patch(kBackground.red(), kBackground.green(), kBackground.blue(), 200);
+    auto label = [&](double left, double top, const QString& text) {
+        drawn.emplace_back(left - 2, top, fm.horizontalAdvance(text) + 4, fm.height());
+        p.fillRect(drawn.back(), patch);
+        p.drawText(QPointF(left, top + fm.ascent()), text);
+    };
     for (const auto& [sy, text] : zLabels) {
         const double y = sy - fm.height() / 2.0;
         if (y < band || y + fm.height() > h)
             continue;
-        p.drawText(QPointF(3, y + fm.ascent()), text);
+        label(3, y, text);
     }
     double lastRight = leftBand;
     for (double v : GridValues(x0, x1, step)) {
@@ -349,9 +353,10 @@ void TMapCanvas::DrawLabels(QPainter& p, const QRect& area, const TMapView& view
         const double left = sx - tw / 2;
         if (left < lastRight + 4 || left + tw > w - 2)
             continue;
-        p.drawText(QPointF(left, 1 + fm.ascent()), text);
+        label(left, 1, text);
         lastRight = left + tw;
     }
+    return drawn;
 }
 
 void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) const
@@ -439,8 +444,11 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
     p.setRenderHint(QPainter::Antialiasing, true);
     const QFontMetrics fm = p.fontMetrics();
 
-    // Airbase names, once few enough are in view; a name that would cover
-    // another is left out.
+    // The coordinates first: an airbase name that would cover one of them,
+    // or another name, is left out.
+    std::vector<QRectF> placed = DrawLabels(p, view);
+
+    // Airbase names, once few enough are in view.
     const TGridIndex& airbases = scene_.Index(TPlacementKind::Airbase);
     if (document_ && shown_[size_t(KindIndex(TPlacementKind::Airbase))] && !dense) {
         TBounds whole;
@@ -450,7 +458,6 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
         whole.Add(wx0, wz0);
         whole.Add(wx1, wz1);
         if (airbases.Estimate(whole) <= kLabelledAirbases) {
-            std::vector<QRectF> placed;
             p.setPen(kLabelText);
             airbases.Query(whole, [&](const TGridIndex::TEntry& e) {
                 const std::string& name = document_->listAirbases[e.index].ObjectName;
@@ -467,8 +474,6 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
             });
         }
     }
-
-    DrawLabels(p, area, view);
 
     float sx = 0, sz = 0;
     if (selection_.Valid() && document_ && mapview::PlacementPosition(*document_, selection_, sx, sz)
@@ -512,7 +517,7 @@ void TMapCanvas::RenderVector(QPainter& p, const TMapView& view) const
             DrawMark(p, kind, QPointF(s.x, s.y), kMarkSize);
         });
     }
-    DrawLabels(p, area, view);
+    DrawLabels(p, view);
 }
 
 void TMapCanvas::paintEvent(QPaintEvent* event)

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -96,7 +97,8 @@ private:
     void CancelDrag();
     const std::vector<Sprite>& SpriteOf(TPlacementKind kind, double dpr) const;
     void DrawGrid(QPainter& p, const QRect& area, const mapview::TMapView& view) const;
-    void DrawLabels(QPainter& p, const QRect& area, const mapview::TMapView& view) const;
+    // Returns where the labels went.
+    std::vector<QRectF> DrawLabels(QPainter& p, const mapview::TMapView& view) const;
 
     const TMapLists* document_ = nullptr;
     mapview::TMapScene scene_;
