@@ -58,19 +58,6 @@ TRoundStep RoundStep(double v, bool up)
 
 } // namespace
 
-void TBounds::Add(double x, double z)
-{
-    if (Empty()) {
-        minX = maxX = x;
-        minZ = maxZ = z;
-        return;
-    }
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minZ = std::min(minZ, z);
-    maxZ = std::max(maxZ, z);
-}
-
 void TMapView::SetSize(double width, double height)
 {
     width_ = std::max(1.0, width);

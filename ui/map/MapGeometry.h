@@ -17,7 +17,18 @@ struct TBounds {
     double minX = 0, minZ = 0, maxX = -1, maxZ = -1; // empty while min > max
 
     bool Empty() const { return minX > maxX || minZ > maxZ; }
-    void Add(double x, double z);
+    void Add(double x, double z)
+    {
+        if (Empty()) {
+            minX = maxX = x;
+            minZ = maxZ = z;
+            return;
+        }
+        minX = x < minX ? x : minX;
+        maxX = x > maxX ? x : maxX;
+        minZ = z < minZ ? z : minZ;
+        maxZ = z > maxZ ? z : maxZ;
+    }
     bool Contains(double x, double z) const { return x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
     bool Intersects(const TBounds& o) const
     {

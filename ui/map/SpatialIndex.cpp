@@ -73,18 +73,19 @@ void TGridIndex::Sort(std::vector<TEntry>& entries)
 {
     const size_t count = size_t(cols_) * size_t(rows_);
     start_.assign(count + 1, 0);
-    std::vector<uint32_t> bucketOf(entries.size());
+    bucketOf_.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const uint32_t b = uint32_t(Row(entries[i].z)) * uint32_t(cols_) + uint32_t(Column(entries[i].x));
-        bucketOf[i] = b;
+        bucketOf_[i] = b;
         ++start_[b + 1];
     }
     for (size_t b = 0; b < count; ++b)
         start_[b + 1] += start_[b];
-    std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+    next_.assign(start_.begin(), start_.end() - 1);
     entries_.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
-        entries_[next[bucketOf[i]]++] = entries[i];
+        entries_[next_[bucketOf_[i]]++] = entries[i];
+    scratch_ = std::move(entries);
 }
 
 } // namespace mapview

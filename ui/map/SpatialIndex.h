@@ -39,7 +39,10 @@ public:
     template <class List>
     void Rebuild(const List& list)
     {
-        std::vector<TEntry> entries;
+        // Into memory kept from the last time: fresh large blocks would cost
+        // a page fault per 4 KB.
+        std::vector<TEntry> entries = std::move(scratch_);
+        entries.clear();
         entries.reserve(list.size());
         for (size_t i = 0; i < list.size(); ++i) {
             const float x = list[i].X, z = list[i].Z;
@@ -115,6 +118,8 @@ public:
 private:
     void Sort(std::vector<TEntry>& entries);
 
+    std::vector<TEntry> scratch_;            // the last input, kept for its memory
+    std::vector<uint32_t> bucketOf_, next_; // the same for Sort's work
     int Column(double x) const { return Cell(x, originX_, cellW_, cols_); }
     int Row(double z) const { return Cell(z, originZ_, cellH_, rows_); }
     static int Cell(double v, double origin, double size, int cells)
