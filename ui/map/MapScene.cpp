@@ -6,20 +6,21 @@ namespace mapview {
 
 namespace {
 
-// The count and every position's bits, mixed: equal fingerprints mean (all
-// but surely) the same positions in the same order.
+// The count and every position's bits, each record's term injective in its
+// X (and its Z) for a given place: an edit of one record always changes the
+// sum, and the loop has no chain of dependent steps.
 template <class List>
 uint64_t Fingerprint(const List& list)
 {
-    uint64_t h = 1469598103934665603ull ^ list.size();
-    for (const auto& r : list) {
+    uint64_t h = 0;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
         uint32_t x = 0, z = 0;
-        std::memcpy(&x, &r.X, 4);
-        std::memcpy(&z, &r.Z, 4);
-        h = (h ^ (uint64_t(x) << 32 | z)) * 1099511628211ull;
-        h ^= h >> 29;
+        std::memcpy(&x, &list[i].X, 4);
+        std::memcpy(&z, &list[i].Z, 4);
+        h += (uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(z) * 0xC2B2AE3D27D4EB4Full + i);
     }
-    return h;
+    return h ^ (uint64_t(n) << 1);
 }
 
 } // namespace

@@ -49,8 +49,8 @@ void TGridIndex::Build(std::vector<TEntry> entries)
     rows_ = z1 > z0 ? side : 1;
     originX_ = x0;
     originZ_ = z0;
-    cellW_ = x1 > x0 ? (x1 - x0) / cols_ : 1;
-    cellH_ = z1 > z0 ? (z1 - z0) / rows_ : 1;
+    invW_ = x1 > x0 ? cols_ / (x1 - x0) : 1;
+    invH_ = z1 > z0 ? rows_ / (z1 - z0) : 1;
     Sort(entries);
 }
 

@@ -120,11 +120,11 @@ private:
 
     std::vector<TEntry> scratch_;            // the last input, kept for its memory
     std::vector<uint32_t> bucketOf_, next_; // the same for Sort's work
-    int Column(double x) const { return Cell(x, originX_, cellW_, cols_); }
-    int Row(double z) const { return Cell(z, originZ_, cellH_, rows_); }
-    static int Cell(double v, double origin, double size, int cells)
+    int Column(double x) const { return Cell(x, originX_, invW_, cols_); }
+    int Row(double z) const { return Cell(z, originZ_, invH_, rows_); }
+    static int Cell(double v, double origin, double inverse, int cells)
     {
-        const double t = (v - origin) / size;
+        const double t = (v - origin) * inverse;
         if (!(t >= 0))
             return 0;
         if (t >= cells)
@@ -135,7 +135,7 @@ private:
     std::vector<TEntry> entries_;  // sorted by bucket, row by row
     std::vector<uint32_t> start_;  // bucket b holds entries_[start_[b], start_[b + 1])
     TBounds bounds_;               // of all entries
-    double originX_ = 0, originZ_ = 0, cellW_ = 1, cellH_ = 1;
+    double originX_ = 0, originZ_ = 0, invW_ = 1, invH_ = 1; // 1 / cell size
     int cols_ = 1, rows_ = 1;
     size_t nonFinite_ = 0;
 };
