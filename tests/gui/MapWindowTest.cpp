@@ -355,3 +355,32 @@ TEST_F(MapWindowTest, ChangesAreRedrawnAndAReplacedDocumentRefits)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels darker than the grid, its labels excepted: the text in the middle.
+int DarkPixelsInTheMiddle(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 120; y < 180; ++y)
+        for (int x = 80; x < 320; ++x)
+            dark += qGray(image.pixel(x, y)) < 120;
+    return dark;
+}
+
+TEST_F(MapWindowTest, AnEmptyMapSaysSo)
+{
+    host.doc = {};
+    Open();
+    EXPECT_GT(DarkPixelsInTheMiddle(Canvas()->grab().toImage()), 50);
+    // Only positions that are not numbers: still nothing to draw.
+    host.doc.listSAMs = {{std::nanf(""), 0}};
+    map->DocumentReplaced();
+    EXPECT_GT(DarkPixelsInTheMiddle(Canvas()->grab().toImage()), 50);
+    // Two placements in the corners: the middle is empty.
+    host.doc.listSAMs = {{0, 0}, {1000, 1000}};
+    map->DocumentReplaced();
+    EXPECT_EQ(DarkPixelsInTheMiddle(Canvas()->grab().toImage()), 0);
+}
+
+} // namespace
