@@ -2,6 +2,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Fonts.h"
 #include "platform/qt/Text.h"
+#include "ui/main/TfrmMain.h"
 #include "ui/shell/TMainShell.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
 
     TMainShell shell;
     shell.show();
+    shell.Form()->RestoreMapWindow();
     // tessera-editor FILE: load FILE as the Load command would, once the
     // window is up (its messages need it).
     QStringList args = QCoreApplication::arguments().mid(1);

@@ -37,6 +37,14 @@ void BM_ObjectAddUndo(benchmark::State& state);
 void BM_ObjectAddRedo(benchmark::State& state);
 void BM_LoadUndo(benchmark::State& state);
 
+// MapTimings.cpp: the map window.
+void BM_MapPointsFloor(benchmark::State& state);
+void BM_MapRepaintFitted(benchmark::State& state);
+void BM_MapRepaintOnePercent(benchmark::State& state);
+void BM_MapOpen(benchmark::State& state);
+void BM_SamListUpdate(benchmark::State& state);
+void BM_SamMapUpdate(benchmark::State& state);
+
 // main.cpp
 void RegisterBenchmarks();
 

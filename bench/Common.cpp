@@ -5,6 +5,7 @@
 #include "platform/qt/Fonts.h"
 
 #include <QAbstractEventDispatcher>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +99,9 @@ void Settle()
 void SetUpApplication(QApplication& app)
 {
     QApplication::setApplicationName("Tessera Editor");
+    // The map window remembers itself; the runs must not touch the user's
+    // settings.
+    QStandardPaths::setTestModeEnabled(true);
     platform::InstallFormFont(app);
     platform::ApplyFormStyle(app);
 }

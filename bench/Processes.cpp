@@ -6,6 +6,9 @@
 #include "platform/qt/Prompts.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/shell/TMainShell.h"
+#include "ui/map/frmMap.h"
+
+#include <QAction>
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -59,6 +62,11 @@ int PeakChild(int argc, char** argv)
     Settle();
     if (messages != 0 || !HasLargeMapShape(w.Lists))
         return 1;
+    if (mode == "map") {
+        w.MapAction()->setChecked(true);
+        (void)QTest::qWaitForWindowExposed(w.MapWindow());
+        Settle();
+    }
     if (mode != "undo") {
         std::printf("%ld %ld\n", before, OwnPeakKiB());
         return 0;

@@ -9,8 +9,9 @@
 
 namespace bench {
 
-// --peak document|window FILE: prints the peak resident KiB before and after
-// loading FILE into a document (or with the Load command of a shown window).
+// --peak document|window|map FILE: prints the peak resident KiB before and
+// after loading FILE into a document (or with the Load command of a shown
+// window; map: and then the map window opened).
 // --peak undo FILE: in a shown window, the peak before, after Load, and after
 // Load, Load, Undo; then the bytes of the history after 100 SAM moves.
 int PeakChild(int argc, char** argv);

@@ -103,6 +103,7 @@ int RunBenchmarks(int argc, char** argv)
     const QString file = QString::fromStdString(Map().map.string());
     const std::vector<double> document = RunChild({"--peak", "document", file}).values;
     const std::vector<double> window = RunChild({"--peak", "window", file}).values;
+    const std::vector<double> withMap = RunChild({"--peak", "map", file}).values;
     const std::vector<double> undo = RunChild({"--peak", "undo", file}).values;
     std::vector<double> editorWindow, emptyWindow, editorProcess, emptyProcess;
     for (int i = 0; i < 9; ++i) {
@@ -145,6 +146,14 @@ int RunBenchmarks(int argc, char** argv)
         Row("peak memory, Load command in a shown window vs file", window[1] / 1024, fileMiB, 0, "MiB");
         Row("  the same less the shown empty window", (window[1] - window[0]) / 1024, fileMiB, 0, "MiB");
     }
+    Row("map repaint, fitted, vs the same points written into a QImage", c["BM_MapRepaintFitted"], c["BM_MapPointsFloor"], 2);
+    Row("map repaint, 1% of the theatre in view, vs fitted repaint", c["BM_MapRepaintOnePercent"], c["BM_MapRepaintFitted"],
+        1.0 / 20);
+    Row("map window opened, map loaded, vs Load command (reload)", c["BM_MapOpen"], load, 0.5);
+    Row("  the same vs Load command, new window", c["BM_MapOpen"], c["BM_LoadCommand"], 0.5);
+    Row("map update after SAM Delete vs the SAM list's own update", c["BM_SamMapUpdate"], c["BM_SamListUpdate"], 1);
+    if (window.size() == 2 && withMap.size() == 2)
+        Row("peak memory, Load command and the map open vs without map", withMap[1] / 1024, window[1] / 1024, 1.3, "MiB");
     Row("Undo of SAM Delete vs SAM Delete", c["BM_SamDeleteUndo"], c["BM_SamDelete"], 1.5);
     Row("Redo of SAM Delete vs SAM Delete", c["BM_SamDeleteRedo"], c["BM_SamDelete"], 1.5);
     Row("Undo of SAM Add vs SAM Add (dialog included)", c["BM_SamAddUndo"], c["BM_SamAdd"], 1.5);

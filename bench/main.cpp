@@ -4,6 +4,7 @@
 // summary at the end gives the ratios against the goals.
 //
 //   tessera_bench [--benchmark_filter=REGEX]
+//   tessera_bench --write-map FILE     (the large map alone)
 //
 // The map is written once into a directory under $TMPDIR (else /tmp); a
 // watching parent process removes it however the run ends.
@@ -14,6 +15,7 @@
 
 #include "bench/Benchmarks.h"
 #include "bench/Common.h"
+#include "bench/MapGenerator.h"
 #include "bench/Processes.h"
 
 #include <QByteArray>
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +66,12 @@ void RegisterBenchmarks()
         {"BM_ObjectAddUndo", BM_ObjectAddUndo, 30, true},
         {"BM_ObjectAddRedo", BM_ObjectAddRedo, 30, true},
         {"BM_LoadUndo", BM_LoadUndo, 8, true},
+        {"BM_MapPointsFloor", BM_MapPointsFloor, 50, true},
+        {"BM_MapRepaintFitted", BM_MapRepaintFitted, 50, true},
+        {"BM_MapRepaintOnePercent", BM_MapRepaintOnePercent, 50, true},
+        {"BM_MapOpen", BM_MapOpen, 5, true},
+        {"BM_SamListUpdate", BM_SamListUpdate, 30, true},
+        {"BM_SamMapUpdate", BM_SamMapUpdate, 30, true},
         {"BM_ShowEmptyMainWindow", BM_ShowEmptyMainWindow, 30, true},
         {"BM_ShowEditorWindow", BM_ShowEditorWindow, 30, true},
     };
@@ -95,6 +104,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
         return bench::PeakChild(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--write-map") == 0) {
+        // The large map alone, for trying the editor on it by hand.
+        const std::vector<char> bytes = bench::MiroBytes(bench::LargeMap());
+        std::ofstream(argv[2], std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return std::filesystem::file_size(argv[2]) == bytes.size() ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--first-window") == 0)
         return bench::FirstWindowChild(argc, argv);
 

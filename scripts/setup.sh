@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
-          qt6-base-dev fonts-wine libcli11-dev rapidjson-dev help2man
+          qt6-base-dev qt6-svg-dev fonts-wine libcli11-dev rapidjson-dev help2man
           nlohmann-json3-dev libsimdjson-dev "$@")
 missing=()
 for p in "${packages[@]}"; do

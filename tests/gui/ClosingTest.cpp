@@ -148,12 +148,13 @@ TEST_F(ShellTest, MenusHoldTheFormsOwnActions)
     QStringList titles;
     for (QAction* a : shell.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Help"}));
     EXPECT_EQ(Menu("menuFile")->actions().value(0), form->NewAction());
     EXPECT_EQ(Menu("menuFile")->actions().value(1), form->LoadAction());
     EXPECT_EQ(Menu("menuFile")->actions().value(2), form->SaveAction());
     EXPECT_EQ(Menu("menuFile")->actions().value(4), form->QuitAction());
     EXPECT_EQ(Menu("menuEdit")->actions(), QList<QAction*>({form->UndoAction(), form->RedoAction()}));
+    EXPECT_EQ(Menu("menuView")->actions(), QList<QAction*>({form->MapAction()}));
     QStringList help;
     for (QAction* a : Menu("menuHelp")->actions())
         help << a->text();

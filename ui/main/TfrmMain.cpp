@@ -11,6 +11,8 @@
 #include "ui/dialogs/keysitePlacementEd.h"
 #include "ui/dialogs/popTemplateEd.h"
 #include "ui/dialogs/samPlacementEd.h"
+#include "ui/map/MapHost.h"
+#include "ui/map/frmMap.h"
 #include "ui_TfrmMain.h"
 
 #include <QAction>
@@ -18,8 +20,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QSessionManager>
+#include <QSettings>
 #include <QStringList>
 
 #include <cmath>
@@ -162,7 +166,27 @@ bool Empty(const TMapLists& l)
         && l.listSAMs.empty();
 }
 
+const char* const kMapOpen = "map/open";
+
 } // namespace
+
+// What the map window asks of the main window.
+class TfrmMain::MapBridge : public TMapHost {
+public:
+    explicit MapBridge(TfrmMain& window)
+        : window_(window)
+    {
+    }
+    const TMapLists& MapDocument() const override { return window_.Lists; }
+    void MapPlacementClicked(TPlacementKind kind, int32_t index) override { window_.SelectPlacement(kind, index); }
+    bool MapMovePlacement(TPlacementKind kind, int32_t index, float x, float z) override
+    {
+        return window_.MovePlacement(kind, index, x, z);
+    }
+
+private:
+    TfrmMain& window_;
+};
 
 TfrmMain::TfrmMain(QWidget* parent)
     : QWidget(parent)
@@ -211,6 +235,27 @@ TfrmMain::TfrmMain(QWidget* parent)
     connect(ui->lbAirbase, &TListBox::OnDblClick, this, &TfrmMain::btnAirfieldEditClick);
     connect(ui->lbSAM, &TListBox::OnDblClick, this, &TfrmMain::btnSAMEditClick);
 
+    // The map window follows the selection of the three placement lists.
+    for (TPlacementKind kind : {TPlacementKind::Keysite, TPlacementKind::Airbase, TPlacementKind::Sam}) {
+        TListBox* box = PlacementBox(kind);
+        connect(box->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, kind, box] { emit PlacementSelected(kind, box->ItemIndex()); });
+    }
+    actMap_ = new QAction("&Map", this);
+    actMap_->setObjectName("actMap");
+    actMap_->setCheckable(true);
+    actMap_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    actMap_->setShortcutContext(Qt::WindowShortcut);
+    actMap_->setToolTip("Show or hide the map of every placement (Ctrl+M)");
+    addAction(actMap_);
+    connect(actMap_, &QAction::toggled, this, [this](bool on) {
+        ShowMap(on);
+        QSettings().setValue(kMapOpen, on);
+    });
+    mapBridge_ = std::make_unique<MapBridge>(*this);
+    connect(this, &TfrmMain::DocumentReplaced, this, [this] { MapDocumentChanged(true); });
+    connect(this, &TfrmMain::DocumentChanged, this, [this] { MapDocumentChanged(false); });
+
     FormCreate();
 
     // Log-out with unsaved changes asks as closing does.
@@ -220,7 +265,14 @@ TfrmMain::TfrmMain(QWidget* parent)
     });
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The map goes first, while the document it draws is still here; its
+    // closing now is no user's choice to remember.
+    if (map_)
+        map_->disconnect(this);
+    map_.reset();
+}
 
 void TfrmMain::CreateActions()
 {
@@ -531,6 +583,73 @@ void TfrmMain::btnSAMEditClick() { Record(EditPlacement(Lists, ui->lbSAM, Lists.
 void TfrmMain::btnSAMDeleteClick()
 {
     Record(DeletePlacementLine(Lists, ui->lbSAM, Lists.listSAMs, SamLine, TPlacementKind::Sam));
+}
+
+// ---------------------------------------------------------------- map window
+
+TListBox* TfrmMain::PlacementBox(TPlacementKind kind) const
+{
+    switch (kind) {
+    case TPlacementKind::Keysite:
+        return ui->lbKeysite;
+    case TPlacementKind::Airbase:
+        return ui->lbAirbase;
+    case TPlacementKind::Sam:
+        break;
+    }
+    return ui->lbSAM;
+}
+
+void TfrmMain::RestoreMapWindow()
+{
+    if (QSettings().value(kMapOpen, false).toBool())
+        actMap_->setChecked(true);
+}
+
+void TfrmMain::ShowMap(bool show)
+{
+    if (!show) {
+        if (map_)
+            map_->hide();
+        return;
+    }
+    if (!map_) {
+        map_ = std::make_unique<TfrmMap>(*mapBridge_, this);
+        map_->addAction(actMap_); // Ctrl+M closes it from inside as well
+        connect(this, &TfrmMain::PlacementSelected, map_.get(), &TfrmMap::ShowPlacement);
+        connect(map_.get(), &TfrmMap::VisibilityChanged, this, [this](bool visible) {
+            if (visible != actMap_->isChecked())
+                actMap_->setChecked(visible);
+        });
+    }
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
+}
+
+void TfrmMain::MapDocumentChanged(bool replaced)
+{
+    if (!map_)
+        return;
+    if (replaced) {
+        map_->DocumentReplaced();
+        return;
+    }
+    map_->DocumentChanged();
+    // Lines may have been renumbered: follow what the list now selects.
+    const mapview::TPlacementRef shown = map_->Selection();
+    if (shown.Valid())
+        map_->ShowPlacement(shown.kind, PlacementBox(shown.kind)->ItemIndex());
+}
+
+void TfrmMain::SelectPlacement(TPlacementKind kind, int index)
+{
+    TListBox* box = PlacementBox(kind);
+    if (index < 0 || index >= box->Count())
+        return;
+    box->SetItemIndex(index);
+    if (kind == TPlacementKind::Keysite)
+        lbKeysiteClick();
 }
 
 bool TfrmMain::MovePlacement(TPlacementKind kind, int index, float x, float z)

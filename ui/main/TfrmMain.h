@@ -13,8 +13,9 @@
 namespace Ui {
 class TfrmMain;
 }
-class TListBox;
 class QAction;
+class TListBox;
+class TfrmMap;
 class QCloseEvent;
 
 class TfrmMain : public QWidget {
@@ -40,6 +41,16 @@ public:
     void FillPlacementLists();
     // The view reset that follows every emptying of the document.
     void ResetViews();
+
+    // The map window: made when first shown, shown and hidden by actMap
+    // (Ctrl+M). MapWindow() is null until then.
+    QAction* MapAction() const { return actMap_; }
+    TfrmMap* MapWindow() const { return map_.get(); }
+    // Shows the map when it was open when the editor last closed.
+    void RestoreMapWindow();
+    // Selects the line of a placement (scrolled into view) and does what a
+    // user's click on that line does.
+    void SelectPlacement(TPlacementKind kind, int index);
 
     // Sets X and Z of a keysite, airbase or SAM as a confirmed Edit that typed
     // those numbers would (its line rewritten and selected), as one undo step.
@@ -71,6 +82,9 @@ signals:
     // After New and Load and their Undo and Redo, before DocumentChanged.
     void DocumentReplaced();
     void ModifiedChanged(bool modified);
+    // A line of a placement list was selected, by the user or the program
+    // (index -1: that list lost its selection).
+    void PlacementSelected(TPlacementKind kind, int index);
 
 public slots:
     void Undo();
@@ -102,9 +116,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class MapBridge;
+
     void FormCreate();
     void CreateActions();
     void RefillKeysiteList();
+    TListBox* PlacementBox(TPlacementKind kind) const;
+    void ShowMap(bool show);
+    void MapDocumentChanged(bool replaced);
     // Steps 4 to 8 of Load: the views show the document from template 0.
     void ShowLoadedDocument();
     bool SaveCommand();
@@ -127,4 +146,7 @@ private:
     QAction* actQuit_ = nullptr;
     QAction* actUndo_ = nullptr;
     QAction* actRedo_ = nullptr;
+    QAction* actMap_ = nullptr;
+    std::unique_ptr<MapBridge> mapBridge_;
+    std::unique_ptr<TfrmMap> map_;
 };

@@ -34,6 +34,10 @@ TMainShell::TMainShell(QWidget* parent)
     edit->addAction(form_->UndoAction());
     edit->addAction(form_->RedoAction());
 
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("menuView"));
+    view->addAction(form_->MapAction());
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
     QAction* keys = help->addAction(QStringLiteral("&Keyboard shortcuts"), this, &TMainShell::ShowKeyboardHelp);
@@ -71,6 +75,10 @@ QString KeyboardHelpText()
         "Ctrl+Z\tUndo\n"
         "Ctrl+Shift+Z, Ctrl+Y\tRedo\n"
         "Ctrl+Q\tQuit\n"
+        "Ctrl+M\tShow or hide the map\n"
+        "\n"
+        "On the map: Home fits every placement, F zooms to the selected one,\n"
+        "+ and - zoom, the arrow keys pan (Shift: further), Esc cancels a drag.\n"
         "\n"
         "In a text field, Ctrl+Z and Ctrl+Y undo and redo the typing there.\n"
         "Enter or Space on a focused button presses it.\n"

@@ -1,0 +1,189 @@
+// The map window on the large map: repaints beside writing the same points
+// straight into an image, opening it beside the Load command, and its update
+// after a SAM Delete beside the SAM list's own.
+
+#include "bench/Benchmarks.h"
+#include "bench/Common.h"
+#include "bench/MapGenerator.h"
+#include "platform/qt/ListBox.h"
+#include "platform/qt/Prompts.h"
+#include "platform/qt/Text.h"
+#include "ui/common/Lines.h"
+#include "ui/main/TfrmMain.h"
+#include "ui/map/MapCanvas.h"
+#include "ui/map/frmMap.h"
+
+#include <QAction>
+
+#include <cmath>
+#include <optional>
+
+namespace bench {
+
+namespace {
+
+constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
+
+struct MapWindow {
+    TfrmMain main;
+    int messages = 0;
+
+    MapWindow()
+    {
+        platform::PromptSeam::SetFileAnswer([](bool, const QString&) {
+            return std::optional<QString>(QString::fromStdString(Map().map.string()));
+        });
+        platform::PromptSeam::SetMessageSink([this](const QString&) { ++messages; });
+        main.show();
+        (void)QTest::qWaitForWindowExposed(&main);
+        main.btnLoadClick();
+        Settle();
+    }
+    ~MapWindow() { platform::PromptSeam::Reset(); }
+
+    bool Loaded() const { return HasLargeMapShape(main.Lists) && messages == 0; }
+    // Opens the map at the canvas size of the floor, fitted.
+    TMapCanvas* Open()
+    {
+        main.MapAction()->setChecked(true);
+        TfrmMap* map = main.MapWindow();
+        (void)QTest::qWaitForWindowExposed(map);
+        map->Canvas()->setFixedSize(kCanvasWidth, kCanvasHeight);
+        Settle();
+        map->Canvas()->FitAll();
+        Settle();
+        return map->Canvas();
+    }
+};
+
+template <class Fn>
+void TimeRepaint(benchmark::State& state, Fn setView)
+{
+    MapWindow w;
+    if (!w.Loaded()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    TMapCanvas* canvas = w.Open();
+    setView(*canvas);
+    Settle();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        canvas->repaint();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+}
+
+} // namespace
+
+// The floor: every placement written as one pixel of its kind's colour into
+// an image of the canvas's size, under the fitted view, after clearing it.
+void BM_MapPointsFloor(benchmark::State& state)
+{
+    const TMapLists d = LargeMap();
+    std::vector<std::pair<float, float>> points;
+    for (const auto& k : d.listKeysites)
+        points.emplace_back(k.X, k.Z);
+    for (const auto& a : d.listAirbases)
+        points.emplace_back(a.X, a.Z);
+    for (const auto& s : d.listSAMs)
+        points.emplace_back(s.X, s.Z);
+    mapview::TBounds b;
+    for (auto [x, z] : points)
+        b.Add(x, z);
+    mapview::TMapView view;
+    view.SetSize(kCanvasWidth, kCanvasHeight);
+    view.Fit(b, 28);
+    QImage image(kCanvasWidth, kCanvasHeight, QImage::Format_ARGB32_Premultiplied);
+    const double k = view.Scale(), cx = view.CenterX(), cz = view.CenterZ();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        image.fill(Qt::white);
+        auto* bits = reinterpret_cast<uint32_t*>(image.bits());
+        const qsizetype stride = image.bytesPerLine() / 4;
+        for (auto [x, z] : points) {
+            const double fx = (double(x) - cx) * k + kCanvasWidth / 2.0, fy = (cz - double(z)) * k + kCanvasHeight / 2.0;
+            if (fx >= 0 && fy >= 0 && fx < kCanvasWidth && fy < kCanvasHeight)
+                bits[qsizetype(fy) * stride + qsizetype(fx)] = 0xff0072b2u;
+        }
+        benchmark::DoNotOptimize(bits);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+}
+
+void BM_MapRepaintFitted(benchmark::State& state)
+{
+    TimeRepaint(state, [](TMapCanvas&) {});
+}
+
+// A tenth of the fitted width and height: 1% of the theatre's area.
+void BM_MapRepaintOnePercent(benchmark::State& state)
+{
+    TimeRepaint(state, [](TMapCanvas& c) { c.ZoomBy(10); });
+}
+
+// From actMap to the map window shown and painted, the large map loaded.
+void BM_MapOpen(benchmark::State& state)
+{
+    std::optional<MapWindow> w;
+    for (auto _ : state) {
+        w.reset();
+        w.emplace();
+        if (!w->Loaded()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        const auto start = Clock::now();
+        w->main.MapAction()->setChecked(true);
+        const bool exposed = QTest::qWaitForWindowExposed(w->main.MapWindow());
+        Settle();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (!exposed)
+            state.SkipWithError("not exposed");
+    }
+}
+
+namespace {
+
+// A SAM taken out of the middle of the document (not timed), then one view's
+// update timed: update(w) and the repaint it causes.
+template <class Update>
+void TimeUpdateAfterSamDelete(benchmark::State& state, bool openMap, Update update)
+{
+    MapWindow w;
+    if (!w.Loaded()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    if (openMap)
+        w.Open();
+    for (auto _ : state) {
+        auto& sams = w.main.Lists.listSAMs;
+        sams.erase(sams.begin() + ptrdiff_t(sams.size() / 2));
+        Settle();
+        const auto start = Clock::now();
+        update(w);
+        Settle();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+}
+
+} // namespace
+
+// What the Delete command does to the SAM list after the erase: every line
+// anew (they are renumbered), as the main window refills it.
+void BM_SamListUpdate(benchmark::State& state)
+{
+    TimeUpdateAfterSamDelete(state, false, [](MapWindow& w) {
+        const auto& sams = w.main.Lists.listSAMs;
+        w.main.findChild<TListBox*>("lbSAM")->SetLineSource(
+            Count(sams), [&sams](int i) { return platform::ToText(SamLine(i, sams[size_t(i)])); });
+    });
+}
+
+void BM_SamMapUpdate(benchmark::State& state)
+{
+    TimeUpdateAfterSamDelete(state, true, [](MapWindow& w) { w.main.MapWindow()->DocumentChanged(); });
+}
+
+} // namespace bench

@@ -1,0 +1,127 @@
+#include "ui/map/MapScene.h"
+
+#include <cstring>
+
+namespace mapview {
+
+namespace {
+
+// The count and every position's bits, each record's term injective in its
+// X (and its Z) for a given place: an edit of one record always changes the
+// sum, and the loop has no chain of dependent steps.
+template <class List>
+uint64_t Fingerprint(const List& list)
+{
+    uint64_t h = 0;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t x = 0, z = 0;
+        std::memcpy(&x, &list[i].X, 4);
+        std::memcpy(&z, &list[i].Z, 4);
+        h += (uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(z) * 0xC2B2AE3D27D4EB4Full + i);
+    }
+    return h ^ (uint64_t(n) << 1);
+}
+
+} // namespace
+
+void TMapScene::Build(const TMapLists& d)
+{
+    index_[size_t(KindIndex(TPlacementKind::Keysite))].Build(d.listKeysites);
+    index_[size_t(KindIndex(TPlacementKind::Airbase))].Build(d.listAirbases);
+    index_[size_t(KindIndex(TPlacementKind::Sam))].Build(d.listSAMs);
+    fingerprint_ = {Fingerprint(d.listKeysites), Fingerprint(d.listAirbases), Fingerprint(d.listSAMs)};
+}
+
+void TMapScene::Update(const TMapLists& d)
+{
+    auto update = [this](TPlacementKind kind, const auto& list) {
+        const uint64_t f = Fingerprint(list);
+        uint64_t& known = fingerprint_[size_t(KindIndex(kind))];
+        if (f == known)
+            return;
+        known = f;
+        index_[size_t(KindIndex(kind))].Rebuild(list);
+    };
+    update(TPlacementKind::Keysite, d.listKeysites);
+    update(TPlacementKind::Airbase, d.listAirbases);
+    update(TPlacementKind::Sam, d.listSAMs);
+}
+
+size_t TMapScene::FiniteCount() const
+{
+    size_t n = 0;
+    for (const TGridIndex& i : index_)
+        n += i.Count();
+    return n;
+}
+
+size_t TMapScene::NonFiniteCount() const
+{
+    size_t n = 0;
+    for (const TGridIndex& i : index_)
+        n += i.NonFinite();
+    return n;
+}
+
+TBounds TMapScene::Bounds(const TKindMask& shown) const
+{
+    TBounds b;
+    for (int k = 0; k < kKinds; ++k) {
+        const TBounds& i = index_[size_t(k)].Bounds();
+        if (shown[size_t(k)] && !i.Empty()) {
+            b.Add(i.minX, i.minZ);
+            b.Add(i.maxX, i.maxZ);
+        }
+    }
+    return b;
+}
+
+TPlacementRef TMapScene::HitTest(const TMapView& view, double sx, double sy, double radius, const TKindMask& shown) const
+{
+    double x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    view.ToWorld(sx - radius, sy - radius, x0, z0);
+    view.ToWorld(sx + radius, sy + radius, x1, z1);
+    TBounds around;
+    around.Add(x0, z0);
+    around.Add(x1, z1);
+
+    TPlacementRef best;
+    double bestDistance = radius * radius;
+    for (TPlacementKind kind : kDrawOrder) {
+        if (!shown[size_t(KindIndex(kind))])
+            continue;
+        Index(kind).Query(around, [&](const TGridIndex::TEntry& e) {
+            const TScreenPoint p = view.ToScreen(e.x, e.z);
+            const double d = (p.x - sx) * (p.x - sx) + (p.y - sy) * (p.y - sy);
+            // <= : later kinds and later records lie on top.
+            if (d <= bestDistance) {
+                bestDistance = d;
+                best = {kind, int32_t(e.index)};
+            }
+        });
+    }
+    return best;
+}
+
+bool PlacementPosition(const TMapLists& d, const TPlacementRef& ref, float& x, float& z)
+{
+    auto take = [&](const auto& list) {
+        if (ref.index < 0 || ref.index >= Count(list))
+            return false;
+        x = list[size_t(ref.index)].X;
+        z = list[size_t(ref.index)].Z;
+        return true;
+    };
+    switch (ref.kind) {
+    case TPlacementKind::Keysite:
+        return take(d.listKeysites);
+    case TPlacementKind::Airbase:
+        return take(d.listAirbases);
+    case TPlacementKind::Sam:
+        return take(d.listSAMs);
+    }
+    return false;
+}
+
+} // namespace mapview
