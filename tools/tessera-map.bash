@@ -49,7 +49,7 @@ _tessera_map()
         local options
         case $cmd in
         check) options='-q --quiet -h --help' ;;
-        dump) options='--json --text -o --output -h --help' ;;
+        dump) options='--json --pretty --text -o --output -h --help' ;;
         build) options='-o --output --variant -h --help' ;;
         convert) options='-o --output --to -h --help' ;;
         diff) options='--json -h --help' ;;

@@ -55,7 +55,7 @@ expect 'tessera-map check maps/' 'maps/inner.BIN'
 expect 'tessera-map build ' 'c.json maps'
 expect 'tessera-map dump a.BIN -o ' 'a.BIN b.bin c.json maps'
 expect 'tessera-map convert a.BIN --output ' 'a.BIN b.bin c.json maps'
-expect 'tessera-map dump --' '--help --json --output --text'
+expect 'tessera-map dump --' '--help --json --output --pretty --text'
 expect 'tessera-map notacommand ' ''
 expect 'tessera-map --help ' 'build check convert diff dump'
 
