@@ -219,24 +219,28 @@ struct MiddleTemplates {
     }
 };
 
+// Edit on the spinner's template, object Add, OK in both dialogs.
+void AddObjectThroughDialogs(Window& w)
+{
+    DialogDriver::Get().Next([](QDialog* templateDialog) {
+        DialogDriver::Get().Next([](QDialog* objectDialog) {
+            Type(objectDialog, "edName", "bench");
+            Type(objectDialog, "edX", "1.5");
+            Type(objectDialog, "edZ", "2");
+            Type(objectDialog, "edHeading", "45");
+            Press(objectDialog, "btnOK");
+        });
+        Press(templateDialog, "btnAddObject");
+        Press(templateDialog, "btnOK");
+    });
+    w.main.btnEditTemplateClick();
+}
+
 void BM_ObjectAdd(benchmark::State& state)
 {
     TimeCommand(
         state, MiddleTemplates(),
-        [](Window& w) {
-            DialogDriver::Get().Next([](QDialog* templateDialog) {
-                DialogDriver::Get().Next([](QDialog* objectDialog) {
-                    Type(objectDialog, "edName", "bench");
-                    Type(objectDialog, "edX", "1.5");
-                    Type(objectDialog, "edZ", "2");
-                    Type(objectDialog, "edHeading", "45");
-                    Press(objectDialog, "btnOK");
-                });
-                Press(templateDialog, "btnAddObject");
-                Press(templateDialog, "btnOK");
-            });
-            w.main.btnEditTemplateClick();
-        },
+        AddObjectThroughDialogs,
         [](Window& w, std::pair<int32_t, int32_t> before) {
             const TMapLists& d = w.main.Lists;
             const TPopTemplate& t = d.listTemplates[size_t(before.first)];
@@ -339,18 +343,7 @@ void ObjectAdd(Window& w)
 {
     static MiddleTemplates middle;
     middle(w);
-    DialogDriver::Get().Next([](QDialog* templateDialog) {
-        DialogDriver::Get().Next([](QDialog* objectDialog) {
-            Type(objectDialog, "edName", "bench");
-            Type(objectDialog, "edX", "1.5");
-            Type(objectDialog, "edZ", "2");
-            Type(objectDialog, "edHeading", "45");
-            Press(objectDialog, "btnOK");
-        });
-        Press(templateDialog, "btnAddObject");
-        Press(templateDialog, "btnOK");
-    });
-    w.main.btnEditTemplateClick();
+    AddObjectThroughDialogs(w);
 }
 
 } // namespace

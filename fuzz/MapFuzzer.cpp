@@ -3,8 +3,7 @@
 // in either variant and a second load unchanged, and a second save must
 // write the same bytes again.
 
-#include "document/MapFile.h"
-#include "tools/SelfCheck.h"
+#include "fuzz/RoundTrip.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -73,14 +72,6 @@ std::vector<char> ReadAll(const std::string& path)
     return out;
 }
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "round trip failed: %s\n", what);
-        std::abort();
-    }
-}
-
 } // namespace
 
 // The scratch folder is on tmpfs, where a sync has nothing to write; the save
@@ -98,30 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TMapLists doc;
     int32_t routeFormat = 1;
     const TLoadResult result = LoadMap(s.input, doc, routeFormat, events);
-    Check(result == TLoadResult::Loaded || result == TLoadResult::UnexpectedEOF, "load result");
-    Check(RunInvariantHolds(doc), "run invariant after load");
-    Check(tools::SelfCheck({reinterpret_cast<const char*>(data), size}, result, doc, routeFormat, s.dir).empty(),
-          "tessera-map check walk, and build of dump --json equals the save");
-
-    for (int32_t variant : {0, 1}) {
-        const std::string& out = s.out;
-        Check(SaveMap(out, doc, variant, events), "save");
-        TMapLists again;
-        int32_t againFormat = 7;
-        Check(LoadMap(out, again, againFormat, events) == TLoadResult::Loaded, "reload");
-        Check(againFormat == (variant == 1 && !doc.listTemplates.empty() ? 1 : 0), "variant");
-
-        TMapLists expected = doc;
-        if (variant == 0)
-            for (TPopTemplate& t : expected.listTemplates) {
-                t.HasRouteObject = 0;
-                t.RouteObject.clear();
-            }
-        Check(SameDocument(again, expected), "document after save and load");
-
-        const std::vector<char> first = ReadAll(out);
-        Check(SaveMap(out, again, variant, events), "second save");
-        Check(ReadAll(out) == first, "second save writes the same bytes");
-    }
+    fuzz::CheckRoundTrips(
+        {reinterpret_cast<const char*>(data), size}, result, doc, routeFormat, s.dir,
+        [&](const TMapLists& d, int32_t variant) {
+            fuzz::Check(SaveMap(s.out, d, variant, events), "save");
+            const std::vector<char> bytes = ReadAll(s.out);
+            return std::string(bytes.begin(), bytes.end());
+        },
+        [&](TMapLists& d, int32_t& format) { return LoadMap(s.out, d, format, events); });
     return 0;
 }

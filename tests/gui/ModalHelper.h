@@ -16,7 +16,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -186,5 +188,19 @@ template <class F>
 {
     return std::make_unique<ModalWatch>(std::function<void(QWidget*)>(std::forward<F>(act)), timeoutMs, false);
 }
+
+// A dialog's control by its object name; a missing one fails the test.
+template <class T = QWidget>
+T* In(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+inline void Press(QWidget* dialog, const char* button)
+{
+    QTest::mouseClick(In<QPushButton>(dialog, button), Qt::LeftButton);
+}
+inline void Type(QWidget* dialog, const char* edit, const QString& text) { In<QLineEdit>(dialog, edit)->setText(text); }
 
 } // namespace testgui

@@ -6,17 +6,10 @@
 
 namespace {
 
+using testgui::In;
 using testgui::MaybeWhenModal;
+using testgui::Press;
 using testgui::WhenModal;
-
-template <class T = QWidget>
-T* In(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-void Press(QWidget* dialog, const char* button) { QTest::mouseClick(In<QPushButton>(dialog, button), Qt::LeftButton); }
 
 void SelectLine(QWidget* dialog, int row)
 {

@@ -10,17 +10,10 @@
 
 namespace {
 
+using testgui::In;
+using testgui::Press;
+using testgui::Type;
 using testgui::WhenModal;
-
-template <class T = QWidget>
-T* In(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-void Press(QWidget* dialog, const char* button) { QTest::mouseClick(In<QPushButton>(dialog, button), Qt::LeftButton); }
-void Type(QWidget* dialog, const char* edit, const QString& text) { In<QLineEdit>(dialog, edit)->setText(text); }
 
 // A map whose runs no longer lie in template order once an object was
 // added, with keysites above, on and beyond the templates.
