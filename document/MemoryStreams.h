@@ -26,7 +26,8 @@ public:
         const uint32_t old = static_cast<uint32_t>(target);
         for (int i = 0; i < 4; ++i)
             b[i] = static_cast<unsigned char>(old >> (8 * i));
-        std::memcpy(b, data_.data() + pos_, n);
+        if (n > 0) // an empty view may have no data pointer at all
+            std::memcpy(b, data_.data() + pos_, n);
         pos_ += n;
         target = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
         return n == 4 ? 1 : 0;
@@ -45,7 +46,8 @@ public:
         if (length < 0)
             return 0;
         const size_t n = std::min(static_cast<size_t>(length), data_.size() - pos_);
-        buffer.assign(data_.data() + pos_, n);
+        if (n > 0)
+            buffer.assign(data_.data() + pos_, n);
         pos_ += n;
         return n == static_cast<size_t>(length) ? 1 : 0;
     }
