@@ -10,8 +10,8 @@ failures=0
 
 # shellcheck source=/dev/null
 source "$completion"
-spec=$(complete -p tessera-map) || { echo "FAIL: the file registers no completion for tessera-map"; exit 1; }
-function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$spec")
+registration=$(complete -p tessera-map) || { echo "FAIL: the file registers no completion for tessera-map"; exit 1; }
+function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$registration")
 
 # The completions of a line typed up to its end, sorted, on one line.
 completions()
