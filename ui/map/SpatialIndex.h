@@ -27,13 +27,7 @@ public:
     void Build(const List& list)
     {
         std::vector<TEntry> entries;
-        entries.reserve(list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            const float x = list[i].X, z = list[i].Z;
-            if (std::isfinite(x) && std::isfinite(z))
-                entries.push_back({x, z, uint32_t(i)});
-        }
-        nonFinite_ = list.size() - entries.size();
+        Collect(list, entries);
         Build(std::move(entries));
     }
     template <class List>
@@ -42,14 +36,7 @@ public:
         // Into memory kept from the last time: fresh large blocks would cost
         // a page fault per 4 KB.
         std::vector<TEntry> entries = std::move(scratch_);
-        entries.clear();
-        entries.reserve(list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            const float x = list[i].X, z = list[i].Z;
-            if (std::isfinite(x) && std::isfinite(z))
-                entries.push_back({x, z, uint32_t(i)});
-        }
-        nonFinite_ = list.size() - entries.size();
+        Collect(list, entries);
         Rebuild(std::move(entries));
     }
     void Build(std::vector<TEntry> entries);
@@ -116,6 +103,21 @@ public:
     }
 
 private:
+    // The finite positions of `list` into `entries` (emptied first); counts
+    // the others.
+    template <class List>
+    void Collect(const List& list, std::vector<TEntry>& entries)
+    {
+        entries.clear();
+        entries.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            const float x = list[i].X, z = list[i].Z;
+            if (std::isfinite(x) && std::isfinite(z))
+                entries.push_back({x, z, uint32_t(i)});
+        }
+        nonFinite_ = list.size() - entries.size();
+    }
+
     void Sort(std::vector<TEntry>& entries);
 
     std::vector<TEntry> scratch_;            // the last input, kept for its memory
