@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -253,8 +254,9 @@ TfrmMain::TfrmMain(QWidget* parent)
         QSettings().setValue(kMapOpen, on);
     });
     mapBridge_ = std::make_unique<MapBridge>(*this);
-    connect(this, &TfrmMain::DocumentReplaced, this, [this] { MapDocumentChanged(true); });
-    connect(this, &TfrmMain::DocumentChanged, this, [this] { MapDocumentChanged(false); });
+    connect(this, &TfrmMain::DocumentReplaced, this, [this] { mapReplacePending_ = true; });
+    connect(this, &TfrmMain::DocumentChanged, this,
+            [this] { MapDocumentChanged(std::exchange(mapReplacePending_, false)); });
 
     FormCreate();
 

@@ -149,4 +149,7 @@ private:
     QAction* actMap_ = nullptr;
     std::unique_ptr<MapBridge> mapBridge_;
     std::unique_ptr<TfrmMap> map_;
+    // DocumentReplaced came and its DocumentChanged has not yet: the map
+    // refits once instead of refitting and then refreshing again.
+    bool mapReplacePending_ = false;
 };
