@@ -43,22 +43,6 @@ void MoveRunToEnd(TMapLists& lists, int32_t index)
     t.FirstObject = Count(objects) - n;
 }
 
-void EraseRun(TMapLists& lists, int32_t index)
-{
-    TPopTemplate& t = lists.listTemplates[static_cast<size_t>(index)];
-    const int32_t n = t.ObjectCount;
-    const int32_t f = t.FirstObject;
-    if (n <= 0)
-        return;
-    for (TPopTemplate& u : lists.listTemplates) {
-        if (u.ObjectCount > 0 && u.FirstObject > f)
-            u.FirstObject -= n;
-    }
-    auto& objects = lists.list3DObjects;
-    objects.erase(objects.begin() + f, objects.begin() + f + n);
-    t.FirstObject = Count(objects);
-}
-
 void ClearDocument(TMapLists& lists)
 {
     lists.listTemplates.clear();

@@ -107,12 +107,6 @@ inline int32_t Count(const auto& list) { return static_cast<int32_t>(list.size()
 // order; other non-empty runs that lay behind it move down. Linear time.
 void MoveRunToEnd(TMapLists& lists, int32_t index);
 
-// Removes the objects of template `index` from list3DObjects; every other
-// non-empty run behind them moves down. The same result as MoveRunToEnd
-// followed by erasing the last ObjectCount objects, with one move of the tail
-// instead of two. The template keeps its (now meaningless) run fields.
-void EraseRun(TMapLists& lists, int32_t index);
-
 // The document part of ClearMap: empties the five lists.
 void ClearDocument(TMapLists& lists);
 

@@ -101,25 +101,6 @@ TEST(MoveRunToEnd, LongRunsRotateInOrder)
         }
 }
 
-TEST(EraseRun, SameAsMovingTheRunToTheEndAndDroppingIt)
-{
-    for (int32_t index : {0, 1, 2, 3}) {
-        TMapLists moved = WorkedExample();
-        MoveRunToEnd(moved, index);
-        const TPopTemplate& t = moved.listTemplates[size_t(index)];
-        if (t.ObjectCount > 0)
-            moved.list3DObjects.resize(moved.list3DObjects.size() - size_t(t.ObjectCount));
-        TMapLists erased = WorkedExample();
-        EraseRun(erased, index);
-        EXPECT_EQ(Names(erased), Names(moved)) << index;
-        for (size_t i = 0; i < 4; ++i) {
-            if (i == size_t(index))
-                continue;
-            EXPECT_EQ(erased.listTemplates[i].FirstObject, moved.listTemplates[i].FirstObject) << index << " " << i;
-        }
-    }
-}
-
 TEST(RunInvariant, DetectsOverlapGapsAndOverrun)
 {
     EXPECT_TRUE(RunInvariantHolds(WorkedExample()));
