@@ -6,6 +6,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +96,18 @@ void Settle()
         ++passes;
     } while (QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents) && passes < 100);
     gSettlePasses = std::max(gSettlePasses, passes);
+}
+
+bool WaitExposed(QWidget* window)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!(window->windowHandle() && window->windowHandle()->isExposed())) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return true;
 }
 
 void SetUpApplication(QApplication& app)

@@ -63,6 +63,10 @@ MapFixture& Map();
 extern int gSettlePasses; // the most passes one Settle needed
 void Settle();
 
+// Runs the event loop until window is exposed (false after 5 s). QTest's wait
+// naps 10 ms before it looks again, which a timing would count.
+bool WaitExposed(QWidget* window);
+
 // The application as the editor sets it up.
 void SetUpApplication(QApplication& app);
 
@@ -73,7 +77,7 @@ double ShowSeconds()
     const auto start = Clock::now();
     W window;
     window.show();
-    const bool exposed = QTest::qWaitForWindowExposed(&window);
+    const bool exposed = WaitExposed(&window);
     Settle();
     return exposed ? Seconds(start, Clock::now()) : -1;
 }

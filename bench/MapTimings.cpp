@@ -11,9 +11,11 @@
 #include "ui/common/Lines.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/map/MapCanvas.h"
+#include "ui/map/MapScene.h"
 #include "ui/map/frmMap.h"
 
 #include <QAction>
+#include <QPainter>
 
 #include <cmath>
 #include <optional>
@@ -47,7 +49,7 @@ struct MapWindow {
     {
         main.MapAction()->setChecked(true);
         TfrmMap* map = main.MapWindow();
-        (void)QTest::qWaitForWindowExposed(map);
+        (void)WaitExposed(map);
         map->Canvas()->setFixedSize(kCanvasWidth, kCanvasHeight);
         Settle();
         map->Canvas()->FitAll();
@@ -122,6 +124,94 @@ void BM_MapRepaintOnePercent(benchmark::State& state)
     TimeRepaint(state, [](TMapCanvas& c) { c.ZoomBy(10); });
 }
 
+namespace {
+
+// The spatial index alone: every entry the repaint's query hands over for a
+// view of the canvas's size, fitted, then zoomed in tenfold.
+void TimeQuery(benchmark::State& state, double zoom)
+{
+    const TMapLists d = LargeMap();
+    mapview::TMapScene scene;
+    scene.Build(d);
+    mapview::TMapView view;
+    view.SetSize(kCanvasWidth, kCanvasHeight);
+    view.Fit(scene.Bounds({true, true, true}), 28);
+    view.SetScale(view.Scale() * zoom);
+    const mapview::TBounds world = view.Visible();
+    size_t handed = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        double sum = 0;
+        for (int k = 0; k < mapview::kKinds; ++k)
+            scene.Index(TPlacementKind(k)).QueryRuns(world, [&](const auto* e, const auto* end) {
+                handed += size_t(end - e);
+                for (; e != end; ++e)
+                    sum += double(e->x) + double(e->z);
+            });
+        benchmark::DoNotOptimize(sum);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    state.counters["entries"] = double(handed) / double(state.iterations());
+}
+
+} // namespace
+
+void BM_MapQueryFitted(benchmark::State& state)
+{
+    TimeQuery(state, 1);
+}
+
+void BM_MapQueryOnePercent(benchmark::State& state)
+{
+    TimeQuery(state, 10);
+}
+
+// The view moved a hundred theatre widths away: no mark, only the frame
+// (background, grid, coordinate labels) and handing it to the window.
+void BM_MapRepaintNothingInView(benchmark::State& state)
+{
+    TimeRepaint(state, [](TMapCanvas& c) {
+        const mapview::TBounds b = c.View().Visible();
+        c.View().CenterOn(c.View().CenterX() + 100 * (b.maxX - b.minX), c.View().CenterZ());
+    });
+}
+
+namespace {
+
+// A widget of the canvas's size that clears an image and draws it, as any
+// repaint of a drawn frame must at the least.
+class TFrameOnly : public QWidget {
+public:
+    TFrameOnly() { setFixedSize(kCanvasWidth, kCanvasHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (frame_.size() != size())
+            frame_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        frame_.fill(Qt::white);
+        QPainter(this).drawImage(0, 0, frame_);
+    }
+
+private:
+    QImage frame_;
+};
+
+} // namespace
+
+void BM_MapFrameFloor(benchmark::State& state)
+{
+    TFrameOnly w;
+    w.show();
+    (void)QTest::qWaitForWindowExposed(&w);
+    Settle();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        w.repaint();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+}
+
 // From actMap to the map window shown and painted, the large map loaded.
 void BM_MapOpen(benchmark::State& state)
 {
@@ -135,7 +225,7 @@ void BM_MapOpen(benchmark::State& state)
         }
         const auto start = Clock::now();
         w->main.MapAction()->setChecked(true);
-        const bool exposed = QTest::qWaitForWindowExposed(w->main.MapWindow());
+        const bool exposed = WaitExposed(w->main.MapWindow());
         Settle();
         state.SetIterationTime(Seconds(start, Clock::now()));
         if (!exposed)

@@ -149,6 +149,15 @@ int RunBenchmarks(int argc, char** argv)
     Row("map repaint, fitted, vs the same points written into a QImage", c["BM_MapRepaintFitted"], c["BM_MapPointsFloor"], 2);
     Row("map repaint, 1% of the theatre in view, vs fitted repaint", c["BM_MapRepaintOnePercent"], c["BM_MapRepaintFitted"],
         1.0 / 20);
+    // Where the 1% repaint's time goes: the frame it draws whatever is in view,
+    // and the marks, which follow what is visible.
+    Row("  map repaint with nothing in view vs clearing and drawing a frame", c["BM_MapRepaintNothingInView"],
+        c["BM_MapFrameFloor"], 0);
+    Row("  1% repaint less the empty view's vs fitted less the same",
+        Less(c["BM_MapRepaintOnePercent"], c["BM_MapRepaintNothingInView"]),
+        Less(c["BM_MapRepaintFitted"], c["BM_MapRepaintNothingInView"]), 0);
+    Row("  spatial index: query for the 1% view vs for the fitted view", c["BM_MapQueryOnePercent"], c["BM_MapQueryFitted"],
+        1.0 / 20);
     Row("map window opened, map loaded, vs Load command (reload)", c["BM_MapOpen"], load, 0.5);
     Row("  the same vs Load command, new window", c["BM_MapOpen"], c["BM_LoadCommand"], 0.5);
     Row("map update after SAM Delete vs the SAM list's own update", c["BM_SamMapUpdate"], c["BM_SamListUpdate"], 1);
