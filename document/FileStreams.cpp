@@ -14,19 +14,6 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-uint32_t FromLittleEndian(const unsigned char* b)
-{
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void ToLittleEndian(uint32_t v, unsigned char* b)
-{
-    b[0] = static_cast<unsigned char>(v);
-    b[1] = static_cast<unsigned char>(v >> 8);
-    b[2] = static_cast<unsigned char>(v >> 16);
-    b[3] = static_cast<unsigned char>(v >> 24);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- reader
@@ -311,10 +298,8 @@ int TFileWriter::WriteInt(int32_t value)
 
 int TFileWriter::WriteFloat(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
     unsigned char b[4];
-    ToLittleEndian(bits, b);
+    ToLittleEndian(std::bit_cast<uint32_t>(value), b);
     return Put(b, 4);
 }
 

@@ -2,6 +2,8 @@
 // Binary little-endian streams over one file. Numbers are copied as bytes, so
 // neither the host's byte order nor the C library's locale matter.
 
+#include "document/ByteOrder.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,21 +26,13 @@ public:
     int ReadInt(int32_t& target)
     {
         if (end_ - pos_ >= 4) { // the common case, kept inline
-            const auto* b = reinterpret_cast<const unsigned char*>(buf_.get() + pos_);
-            target = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+            target = static_cast<int32_t>(FromLittleEndian(reinterpret_cast<const unsigned char*>(buf_.get() + pos_)));
             pos_ += 4;
             return 1;
         }
         return ReadIntSlow(target);
     }
-    int ReadFloat(float& target)
-    {
-        int32_t bits;
-        std::memcpy(&bits, &target, 4);
-        const int ok = ReadInt(bits);
-        std::memcpy(&target, &bits, 4);
-        return ok;
-    }
+    int ReadFloat(float& target) { return ReadFloatBits(*this, target); }
     // Reads `length` bytes into buffer (which then holds what was read, so
     // buffer.c_str() is NUL-terminated right after it). Length 0 reads nothing
     // and returns 1; a negative length returns 0. The buffer grows only as bytes

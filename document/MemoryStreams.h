@@ -3,6 +3,8 @@
 // loading and saving a map without a file (the memory fuzzer, the tests).
 // They behave as the file streams do on a file holding the same bytes.
 
+#include "document/ByteOrder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -23,23 +25,14 @@ public:
         const size_t n = std::min<size_t>(4, data_.size() - pos_);
         // A short read keeps the bytes that did arrive, as the file reader does.
         unsigned char b[4];
-        const uint32_t old = static_cast<uint32_t>(target);
-        for (int i = 0; i < 4; ++i)
-            b[i] = static_cast<unsigned char>(old >> (8 * i));
+        ToLittleEndian(static_cast<uint32_t>(target), b);
         if (n > 0) // an empty view may have no data pointer at all
             std::memcpy(b, data_.data() + pos_, n);
         pos_ += n;
-        target = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        target = static_cast<int32_t>(FromLittleEndian(b));
         return n == 4 ? 1 : 0;
     }
-    int ReadFloat(float& target)
-    {
-        int32_t bits;
-        std::memcpy(&bits, &target, 4);
-        const int ok = ReadInt(bits);
-        std::memcpy(&target, &bits, 4);
-        return ok;
-    }
+    int ReadFloat(float& target) { return ReadFloatBits(*this, target); }
     int ReadString(int32_t length, std::string& buffer)
     {
         buffer.clear();
@@ -66,17 +59,12 @@ public:
 
     int WriteInt(int32_t value)
     {
-        const uint32_t v = static_cast<uint32_t>(value);
-        const char b[4] = {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char((v >> 24) & 0xff)};
-        out_.append(b, 4);
+        unsigned char b[4];
+        ToLittleEndian(static_cast<uint32_t>(value), b);
+        out_.append(reinterpret_cast<const char*>(b), 4);
         return 1;
     }
-    int WriteFloat(float value)
-    {
-        int32_t bits;
-        std::memcpy(&bits, &value, 4);
-        return WriteInt(bits);
-    }
+    int WriteFloat(float value) { return WriteInt(std::bit_cast<int32_t>(value)); }
     int WriteString(std::string_view text) // bytes up to the first NUL
     {
         out_.append(text.substr(0, std::min(text.size(), text.find('\0'))));
