@@ -4,9 +4,9 @@
 
 #include "bench/Benchmarks.h"
 #include "bench/Common.h"
+#include "bench/EditorWindow.h"
 #include "bench/MapGenerator.h"
 #include "platform/qt/ListBox.h"
-#include "platform/qt/Prompts.h"
 #include "platform/qt/Text.h"
 #include "ui/common/Lines.h"
 #include "ui/main/TfrmMain.h"
@@ -26,24 +26,10 @@ namespace {
 
 constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
 
-struct MapWindow {
-    TfrmMain main;
-    int messages = 0;
+// The editor with the large map loaded.
+struct MapWindow : Window {
+    MapWindow() { Load(); }
 
-    MapWindow()
-    {
-        platform::PromptSeam::SetFileAnswer([](bool, const QString&) {
-            return std::optional<QString>(QString::fromStdString(Map().map.string()));
-        });
-        platform::PromptSeam::SetMessageSink([this](const QString&) { ++messages; });
-        main.show();
-        (void)QTest::qWaitForWindowExposed(&main);
-        main.btnLoadClick();
-        Settle();
-    }
-    ~MapWindow() { platform::PromptSeam::Reset(); }
-
-    bool Loaded() const { return HasLargeMapShape(main.Lists) && messages == 0; }
     // Opens the map at the canvas size of the floor, fitted.
     TMapCanvas* Open()
     {
@@ -266,7 +252,7 @@ void BM_SamListUpdate(benchmark::State& state)
 {
     TimeUpdateAfterSamDelete(state, false, [](MapWindow& w) {
         const auto& sams = w.main.Lists.listSAMs;
-        w.main.findChild<TListBox*>("lbSAM")->SetLineSource(
+        w.Sams()->SetLineSource(
             Count(sams), [&sams](int i) { return platform::ToText(SamLine(i, sams[size_t(i)])); });
     });
 }

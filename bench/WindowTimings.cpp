@@ -4,10 +4,10 @@
 #include "bench/Benchmarks.h"
 #include "bench/Common.h"
 #include "bench/DialogDriver.h"
+#include "bench/EditorWindow.h"
 #include "bench/MapGenerator.h"
 #include "platform/qt/CSpinEdit.h"
 #include "platform/qt/ListBox.h"
-#include "platform/qt/Prompts.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/shell/TMainShell.h"
 
@@ -24,38 +24,6 @@ namespace {
 
 void Press(QWidget* dialog, const char* button) { dialog->findChild<QPushButton*>(button)->click(); }
 void Type(QWidget* dialog, const char* edit, const char* text) { dialog->findChild<QLineEdit*>(edit)->setText(text); }
-
-struct Window {
-    TfrmMain main;
-    int messages = 0;
-
-    Window()
-    {
-        platform::PromptSeam::SetFileAnswer([](bool, const QString&) {
-            return std::optional<QString>(QString::fromStdString(Map().map.string()));
-        });
-        platform::PromptSeam::SetMessageSink([this](const QString& text) {
-            std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-            ++messages;
-        });
-        main.show();
-        (void)QTest::qWaitForWindowExposed(&main);
-    }
-    ~Window() { platform::PromptSeam::Reset(); }
-
-    // The Load command as the button runs it, then the repaint it causes.
-    void Load()
-    {
-        main.btnLoadClick();
-        Settle();
-    }
-    bool Loaded() const { return HasLargeMapShape(main.Lists) && messages == 0; }
-
-    template <class T>
-    T* Find(const char* name) { return main.findChild<T*>(name); }
-    TListBox* Sams() { return Find<TListBox>("lbSAM"); }
-    TCSpinEdit* Spinner() { return Find<TCSpinEdit>("sedTemplateNumber"); }
-};
 
 } // namespace
 
