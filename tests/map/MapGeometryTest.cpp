@@ -206,6 +206,17 @@ struct P {
     float X, Z;
 };
 
+// Points spread evenly over [-half, half] on both axes.
+std::vector<P> RandomPoints(unsigned seed, size_t count, float half)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> coord(-half, half);
+    std::vector<P> points(count);
+    for (P& p : points)
+        p = {coord(rng), coord(rng)};
+    return points;
+}
+
 std::set<uint32_t> Found(const TGridIndex& index, const TBounds& r)
 {
     std::set<uint32_t> found;
@@ -217,11 +228,7 @@ std::set<uint32_t> Found(const TGridIndex& index, const TBounds& r)
 
 TEST(GridIndex, QueryFindsExactlyThePointsInsideAndSkipsNonFinite)
 {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> coord(-5000, 5000);
-    std::vector<P> points(20000);
-    for (P& p : points)
-        p = {coord(rng), coord(rng)};
+    std::vector<P> points = RandomPoints(7, 20000, 5000);
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     points[10] = {nan, 1};
     points[11] = {1, inf};
@@ -251,11 +258,7 @@ TEST(GridIndex, QueryFindsExactlyThePointsInsideAndSkipsNonFinite)
 
 TEST(GridIndex, AZoomedInViewVisitsAFewBucketsEvenWithFarOutliers)
 {
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> coord(-200000, 200000);
-    std::vector<P> points(100000);
-    for (P& p : points)
-        p = {coord(rng), coord(rng)};
+    std::vector<P> points = RandomPoints(11, 100000, 200000);
     points[0] = {3e38f, 3e38f};
     points[1] = {-3e38f, 1};
     TGridIndex index;
