@@ -10,7 +10,7 @@
 
 #include "MapGenerator.h"
 #include "document/MapFile.h"
-#include "tools/JsonForm.h"
+#include "interchange/JsonForm.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -223,8 +223,8 @@ int ParseChild(const std::string& library, const std::string& file)
         std::FILE* in = std::fopen(file.c_str(), "rb");
         TMapLists d;
         int32_t routeFormat = 0;
-        tools::TJsonError error;
-        const bool ok = in && tools::ReadJson(in, d, routeFormat, error);
+        interchange::TJsonError error;
+        const bool ok = in && interchange::ReadJson(in, d, routeFormat, error);
         return ok && Count(d.list3DObjects) == kObjects ? 0 : 1;
     }
     if (library == "nlohmann-dom") {

@@ -3,8 +3,8 @@
 // the input, and whose save reads back to the same text dump.
 
 #include "document/MapFile.h"
-#include "tools/JsonForm.h"
-#include "tools/TextForm.h"
+#include "interchange/JsonForm.h"
+#include "interchange/TextForm.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TMapLists doc;
     int32_t routeFormat = 0;
-    tools::TJsonError error;
-    if (!tools::ReadJson(reinterpret_cast<const char*>(data), size, doc, routeFormat, error)) {
+    interchange::TJsonError error;
+    if (!interchange::ReadJson(reinterpret_cast<const char*>(data), size, doc, routeFormat, error)) {
         Check(!error.path.empty() && error.path[0] == '$' && !error.fault.empty(), "an error names a path and a fault");
         Check(doc.listTemplates.empty() && doc.list3DObjects.empty() && doc.listSAMs.empty(), "nothing kept on error");
         return 0;
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A MIRO document without templates is saved with the count 0 and reads
     // back as TAVA; the records dump the same all the same.
     Check(againFormat == (routeFormat != 0 && !doc.listTemplates.empty() ? 1 : 0), "the saved variant reads back");
-    Check(tools::TextDump(tools::TSavedView(doc, againFormat)) == tools::TextDump(tools::TSavedView(again, againFormat)),
+    Check(interchange::TextDump(interchange::TSavedView(doc, againFormat)) == interchange::TextDump(interchange::TSavedView(again, againFormat)),
           "the saved file dumps to the same text");
     return 0;
 }

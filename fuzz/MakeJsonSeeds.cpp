@@ -2,7 +2,7 @@
 //   tessera_json_seeds MAP_SEED_DIR JSON_SEED_DIR
 
 #include "document/MapFile.h"
-#include "tools/JsonForm.h"
+#include "interchange/JsonForm.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         TQuietEvents events;
         if (LoadMap(entry.path().string(), doc, routeFormat, events) != TLoadResult::Loaded)
             continue;
-        std::ofstream(out / (entry.path().filename().string() + ".json")) << tools::JsonText(doc, routeFormat);
+        std::ofstream(out / (entry.path().filename().string() + ".json")) << interchange::JsonText(doc, routeFormat);
     }
     return 0;
 }

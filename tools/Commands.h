@@ -3,12 +3,16 @@
 // command line. Each sets `status` to the exit status when it runs.
 
 #include "document/MapFile.h"
+#include "interchange/JsonForm.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
 
 namespace tools {
+
+// The commands read and write the interchange forms.
+using namespace interchange;
 
 void AddCheck(CLI::App& app, int& status);
 void AddDump(CLI::App& app, int& status);

@@ -1,12 +1,14 @@
 #include "tools/SelfCheck.h"
-#include "tools/JsonForm.h"
+#include "interchange/JsonForm.h"
+#include "interchange/TextForm.h"
 #include "tools/MapWalk.h"
-#include "tools/TextForm.h"
 
 #include <fstream>
 #include <iterator>
 
 namespace tools {
+
+using namespace interchange;
 
 namespace {
 

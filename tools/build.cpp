@@ -2,7 +2,7 @@
 // saved by the editor's own writer.
 
 #include "tools/Commands.h"
-#include "tools/JsonForm.h"
+#include "interchange/JsonForm.h"
 
 #include <sys/stat.h>
 

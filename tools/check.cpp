@@ -3,7 +3,7 @@
 
 #include "tools/Commands.h"
 #include "tools/MapWalk.h"
-#include "tools/WholeFile.h"
+#include "interchange/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>

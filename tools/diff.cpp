@@ -1,7 +1,7 @@
 // tessera-map diff: what changed between two map files, record by record.
 
 #include "tools/Commands.h"
-#include "tools/MapDiff.h"
+#include "interchange/MapDiff.h"
 
 namespace tools {
 

@@ -2,8 +2,8 @@
 // (for scripts, and for build).
 
 #include "tools/Commands.h"
-#include "tools/JsonForm.h"
-#include "tools/TextForm.h"
+#include "interchange/JsonForm.h"
+#include "interchange/TextForm.h"
 
 namespace tools {
 

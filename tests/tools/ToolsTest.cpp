@@ -1,14 +1,14 @@
 #include "Fixtures.h"
 #include "support/Recorder.h"
-#include "tools/Align.h"
-#include "tools/Blocks.h"
-#include "tools/JsonForm.h"
-#include "tools/MapDiff.h"
+#include "interchange/Align.h"
+#include "interchange/Blocks.h"
+#include "interchange/JsonForm.h"
+#include "interchange/MapDiff.h"
 #include "tools/MapWalk.h"
 #include "tools/SelfCheck.h"
-#include "tools/TextForm.h"
-#include "tools/Values.h"
-#include "tools/WholeFile.h"
+#include "interchange/TextForm.h"
+#include "interchange/Values.h"
+#include "interchange/WholeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ Bytes Save(const TMapLists& doc, int32_t routeFormat)
 std::string Text(const Bytes& bytes)
 {
     const Loaded l = Load(bytes);
-    return tools::TextDump(tools::TSavedView(l.doc, l.routeFormat));
+    return interchange::TextDump(interchange::TSavedView(l.doc, l.routeFormat));
 }
 
 // build(dump --json F) == save(load F); the walk stops where the loader does.
@@ -79,11 +79,11 @@ TEST(ToolsPromises, HoldOnEveryFixture)
         if (l.result != TLoadResult::Loaded)
             continue;
         // The same through the public pieces, so a broken SelfCheck cannot hide a fault.
-        const std::string json = tools::JsonText(l.doc, l.routeFormat);
+        const std::string json = interchange::JsonText(l.doc, l.routeFormat);
         TMapLists rebuilt;
         int32_t format = -1;
-        tools::TJsonError error;
-        ASSERT_TRUE(tools::ReadJson(json.data(), json.size(), rebuilt, format, error)) << f.name << error.Text();
+        interchange::TJsonError error;
+        ASSERT_TRUE(interchange::ReadJson(json.data(), json.size(), rebuilt, format, error)) << f.name << error.Text();
         EXPECT_EQ(Save(rebuilt, format), Save(l.doc, l.routeFormat)) << f.name;
     }
 }
@@ -142,9 +142,9 @@ TEST(Blocks, WrittenInOrderAndStoppedByAFailedPut)
             std::string out;
             size_t puts = 0;
             const auto newFormatter = [] {
-                return tools::TBlockFormatter([](size_t b, std::string& text) { text += std::to_string(b) + ";"; });
+                return interchange::TBlockFormatter([](size_t b, std::string& text) { text += std::to_string(b) + ";"; });
             };
-            const bool ok = tools::WriteBlocksInOrder(count, newFormatter, [&](std::string_view text) {
+            const bool ok = interchange::WriteBlocksInOrder(count, newFormatter, [&](std::string_view text) {
                 if (puts++ == failAt)
                     return false;
                 out += text;
@@ -168,7 +168,7 @@ TEST(TextDump, EqualExactlyWhenSavesAreEqual)
     std::vector<int32_t> variants;
     for (const Fixture& f : Fixtures()) {
         const Loaded l = Load(f.bytes);
-        dumps.emplace_back(f.name, tools::TextDump(tools::TSavedView(l.doc, l.routeFormat)));
+        dumps.emplace_back(f.name, interchange::TextDump(interchange::TSavedView(l.doc, l.routeFormat)));
         saves.push_back(Save(l.doc, l.routeFormat));
         variants.push_back(l.routeFormat);
     }
@@ -251,14 +251,14 @@ TEST(Dumps, WriteALargeDocumentInOrderAndStopOnAFailedWrite)
     doc.listAirbases.push_back({1, 2, "base"});
     for (int i = 0; i < 17000; ++i)
         doc.listSAMs.push_back({coord(rng), coord(rng)});
-    const tools::TSavedView view(doc, 1);
-    const std::string text = tools::TextDump(view), json = tools::JsonText(doc, 1);
+    const interchange::TSavedView view(doc, 1);
+    const std::string text = interchange::TextDump(view), json = interchange::JsonText(doc, 1);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 3 + 60003 + 40000 + 1 + 17000);
     TMapLists back;
     int32_t format = 0;
-    tools::TJsonError error;
-    ASSERT_TRUE(tools::ReadJson(json.data(), json.size(), back, format, error)) << error.Text();
-    EXPECT_TRUE(tools::TextDump(tools::TSavedView(back, format)) == text) << "the JSON does not read back";
+    interchange::TJsonError error;
+    ASSERT_TRUE(interchange::ReadJson(json.data(), json.size(), back, format, error)) << error.Text();
+    EXPECT_TRUE(interchange::TextDump(interchange::TSavedView(back, format)) == text) << "the JSON does not read back";
 
     const auto written = [](const std::function<bool(std::FILE*)>& write) {
         std::FILE* f = std::tmpfile();
@@ -271,13 +271,13 @@ TEST(Dumps, WriteALargeDocumentInOrderAndStopOnAFailedWrite)
         }
         return all;
     };
-    EXPECT_TRUE(written([&](std::FILE* f) { return tools::WriteText(view, f); }) == text) << "text dump differs";
-    EXPECT_TRUE(written([&](std::FILE* f) { return tools::WriteJson(doc, 1, f); }) == json) << "JSON dump differs";
+    EXPECT_TRUE(written([&](std::FILE* f) { return interchange::WriteText(view, f); }) == text) << "text dump differs";
+    EXPECT_TRUE(written([&](std::FILE* f) { return interchange::WriteJson(doc, 1, f); }) == json) << "JSON dump differs";
 
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
-    EXPECT_FALSE(tools::WriteText(view, full));
-    EXPECT_FALSE(tools::WriteJson(doc, 1, full));
+    EXPECT_FALSE(interchange::WriteText(view, full));
+    EXPECT_FALSE(interchange::WriteJson(doc, 1, full));
     std::fclose(full);
 }
 
@@ -292,7 +292,7 @@ TEST(WholeFile, ReadsFilesAndPipesToTheEnd)
     for (const std::string& content : {std::string(), std::string("{}"), big}) {
         WriteFileBytes(dir / "f", Bytes(content.begin(), content.end()));
         const int fd = ::open((dir / "f").c_str(), O_RDONLY);
-        tools::TWholeFile file;
+        interchange::TWholeFile file;
         ASSERT_TRUE(file.Read(fd));
         ::close(fd);
         EXPECT_TRUE(std::string_view(file.Data(), file.Size()) == content) << content.size();
@@ -304,7 +304,7 @@ TEST(WholeFile, ReadsFilesAndPipesToTheEnd)
             EXPECT_EQ(::write(pipeFds[1], content.data(), content.size()), ssize_t(content.size()));
             ::close(pipeFds[1]);
         });
-        tools::TWholeFile piped;
+        interchange::TWholeFile piped;
         EXPECT_TRUE(piped.Read(pipeFds[0]));
         writer.join();
         ::close(pipeFds[0]);
@@ -312,7 +312,7 @@ TEST(WholeFile, ReadsFilesAndPipesToTheEnd)
         EXPECT_EQ(piped.Data()[piped.Size()], '\0');
     }
     const int fd = ::open(dir.path.c_str(), O_RDONLY);
-    tools::TWholeFile folder;
+    interchange::TWholeFile folder;
     EXPECT_FALSE(folder.Read(fd));
     EXPECT_EQ(errno, EISDIR);
     ::close(fd);
@@ -325,16 +325,16 @@ TEST(Values, FloatsReadBackToTheSameBits)
     for (uint32_t bits : samples) {
         const float f = FloatFromBits(bits);
         float back = 1.5f;
-        const std::string text = tools::FloatText(f);
-        ASSERT_TRUE(tools::ParseFloat(text, back)) << text;
-        EXPECT_TRUE(tools::SameBits(f, back)) << text;
+        const std::string text = interchange::FloatText(f);
+        ASSERT_TRUE(interchange::ParseFloat(text, back)) << text;
+        EXPECT_TRUE(interchange::SameBits(f, back)) << text;
     }
-    EXPECT_EQ(tools::FloatText(-0.0f), "-0");
-    EXPECT_EQ(tools::FloatText(0.1f), "0.1");
-    EXPECT_EQ(tools::FloatText(FloatFromBits(0xffc00001)), "nan:0xffc00001");
+    EXPECT_EQ(interchange::FloatText(-0.0f), "-0");
+    EXPECT_EQ(interchange::FloatText(0.1f), "0.1");
+    EXPECT_EQ(interchange::FloatText(FloatFromBits(0xffc00001)), "nan:0xffc00001");
     float f = 0;
     for (const char* bad : {"1e39", "nan", "nan:0x7f800000", "nan:0x7fc0000", "0x10", "+1", "", "1,5", " 1"})
-        EXPECT_FALSE(tools::ParseFloat(bad, f)) << bad;
+        EXPECT_FALSE(interchange::ParseFloat(bad, f)) << bad;
 }
 
 struct JsonCase {
@@ -347,7 +347,7 @@ struct JsonCase {
 TEST(JsonForm, RefusesBadInputNamingThePathAndTheFault)
 {
     const Loaded l = Load(MiroExample());
-    const std::string good = tools::JsonText(l.doc, l.routeFormat);
+    const std::string good = interchange::JsonText(l.doc, l.routeFormat);
     const JsonCase cases[] = {
         {"\"type\":3,", "", "$.templates[0]", "missing field \"type\""},
         {"\"type\":3", "\"type\":\"3\"", "$.templates[0].type", "expected an integer"},
@@ -380,21 +380,21 @@ TEST(JsonForm, RefusesBadInputNamingThePathAndTheFault)
         bad.replace(at, std::strlen(c.from), c.to);
         TMapLists doc = l.doc;
         int32_t format = 5;
-        tools::TJsonError error;
-        EXPECT_FALSE(tools::ReadJson(bad.data(), bad.size(), doc, format, error)) << bad;
+        interchange::TJsonError error;
+        EXPECT_FALSE(interchange::ReadJson(bad.data(), bad.size(), doc, format, error)) << bad;
         EXPECT_EQ(error.path, c.path) << bad;
         EXPECT_NE(error.fault.find(c.fault), std::string::npos) << error.fault << " in " << bad;
         EXPECT_TRUE(doc.listTemplates.empty() && doc.listSAMs.empty()) << "nothing half-read is kept";
     }
     TMapLists doc;
     int32_t format = 0;
-    tools::TJsonError error;
+    interchange::TJsonError error;
     const std::string withNul = good + std::string(1, '\0') + "{}";
-    EXPECT_FALSE(tools::ReadJson(withNul.data(), withNul.size(), doc, format, error));
+    EXPECT_FALSE(interchange::ReadJson(withNul.data(), withNul.size(), doc, format, error));
     // nesting far deeper than a map has is refused before the parser descends
     const std::string deep(1'000'000, '[');
     for (const std::string& bad : {deep, "{\"templates\":[{\"objects\":[{\"x\":" + deep, "{\"sams\":" + deep}) {
-        EXPECT_FALSE(tools::ReadJson(bad.data(), bad.size(), doc, format, error));
+        EXPECT_FALSE(interchange::ReadJson(bad.data(), bad.size(), doc, format, error));
         EXPECT_FALSE(error.fault.empty());
     }
 }
@@ -403,7 +403,7 @@ TEST(JsonForm, KeepsNonFiniteFloatsAndEveryNameByte)
 {
     const Loaded infinities = Load(Fixtures()[18].bytes);
     ASSERT_EQ(Fixtures()[18].name, "infinities");
-    const std::string json = tools::JsonText(infinities.doc, infinities.routeFormat);
+    const std::string json = interchange::JsonText(infinities.doc, infinities.routeFormat);
     EXPECT_NE(json.find("{\"x\":\"inf\",\"z\":\"-inf\"}"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"x\":1e-45,\"z\":3.4028235e+38}"), std::string::npos) << json;
 
@@ -411,24 +411,24 @@ TEST(JsonForm, KeepsNonFiniteFloatsAndEveryNameByte)
     for (int c = 1; c < 256; ++c)
         bytes += char(c);
     const Loaded names = Load(OneTemplate(1, bytes));
-    const std::string text = tools::JsonText(names.doc, names.routeFormat);
+    const std::string text = interchange::JsonText(names.doc, names.routeFormat);
     EXPECT_NE(text.find("\"appName\":\"\\u0001"), std::string::npos);
     EXPECT_NE(text.find("\xc3\xbf\",\"baseFlag\""), std::string::npos) << "byte 0xFF is U+00FF in UTF-8";
     TMapLists back;
     int32_t format = 0;
-    tools::TJsonError error;
-    ASSERT_TRUE(tools::ReadJson(text.data(), text.size(), back, format, error)) << error.Text();
+    interchange::TJsonError error;
+    ASSERT_TRUE(interchange::ReadJson(text.data(), text.size(), back, format, error)) << error.Text();
     EXPECT_EQ(back.listTemplates.at(0).AppObject, bytes);
 }
 
-std::vector<tools::THunk> AlignStrings(const std::string& a, const std::string& b, size_t maxEdits = tools::kMaxEdits)
+std::vector<interchange::THunk> AlignStrings(const std::string& a, const std::string& b, size_t maxEdits = interchange::kMaxEdits)
 {
-    return tools::Align(a.size(), b.size(), [&](size_t i, size_t j) { return a[i] == b[j]; }, maxEdits);
+    return interchange::Align(a.size(), b.size(), [&](size_t i, size_t j) { return a[i] == b[j]; }, maxEdits);
 }
 
 TEST(Align, FindsTheShortestEdits)
 {
-    using H = tools::THunk;
+    using H = interchange::THunk;
     const struct {
         const char* a;
         const char* b;
@@ -467,7 +467,7 @@ TEST(Align, KeepsALongestCommonSubsequence)
         size_t removed = 0, added = 0;
         std::string aKept, bKept;
         size_t ai = 0, bi = 0;
-        for (const tools::THunk& h : AlignStrings(a, b)) {
+        for (const interchange::THunk& h : AlignStrings(a, b)) {
             aKept += a.substr(ai, h.aFrom - ai);
             bKept += b.substr(bi, h.bFrom - bi);
             removed += h.aTo - h.aFrom;
@@ -493,27 +493,27 @@ TEST(MapDiff, ReportsRecordsNotPositions)
     b.listSAMs[1].Z = -4;
     b.listSAMs.push_back({7, 8});
 
-    const tools::TSavedView va(a, 0), vb(b, 0);
-    const tools::TMapDiff d = tools::DiffMaps(va, vb);
+    const interchange::TSavedView va(a, 0), vb(b, 0);
+    const interchange::TMapDiff d = interchange::DiffMaps(va, vb);
     EXPECT_FALSE(d.Same());
-    EXPECT_EQ(tools::DiffText(d, va, vb), "- keysite 50000: template=6 x=50000 z=-50000\n"
+    EXPECT_EQ(interchange::DiffText(d, va, vb), "- keysite 50000: template=6 x=50000 z=-50000\n"
                                           "~ sam 1: z 4 -> -4\n"
                                           "+ sam 3: x=7 z=8\n");
-    EXPECT_EQ(tools::DiffJson(d, va, vb),
+    EXPECT_EQ(interchange::DiffJson(d, va, vb),
               "{\"format\":\"tessera-map-diff\",\"version\":1,\"variant\":{\"old\":\"tava\",\"new\":\"tava\"},"
               "\"changes\":[{\"change\":\"removed\",\"section\":\"keysite\",\"old\":\"keysite 50000\",\"fields\":"
               "{\"template\":\"6\",\"x\":\"50000\",\"z\":\"-50000\"}},{\"change\":\"changed\",\"section\":\"sam\","
               "\"old\":\"sam 1\",\"new\":\"sam 1\",\"fields\":{\"z\":{\"old\":\"4\",\"new\":\"-4\"}}},{\"change\":"
               "\"added\",\"section\":\"sam\",\"new\":\"sam 3\",\"fields\":{\"x\":\"7\",\"z\":\"8\"}}]}\n");
-    EXPECT_TRUE(tools::DiffMaps(va, va).Same());
+    EXPECT_TRUE(interchange::DiffMaps(va, va).Same());
 }
 
 TEST(MapDiff, ComparesWhatTheSaveWrites)
 {
     const auto diff = [](const Bytes& x, const Bytes& y) {
         const Loaded a = Load(x), b = Load(y);
-        const tools::TSavedView va(a.doc, a.routeFormat), vb(b.doc, b.routeFormat);
-        return tools::DiffText(tools::DiffMaps(va, vb), va, vb);
+        const interchange::TSavedView va(a.doc, a.routeFormat), vb(b.doc, b.routeFormat);
+        return interchange::DiffText(interchange::DiffMaps(va, vb), va, vb);
     };
     EXPECT_EQ(diff(OneTemplate(1, std::string("ab\0c", 4)), OneTemplate(1, "ab")), "");
     EXPECT_EQ(diff(Bytes(16, 0), MapBytes().i32(INT32_MIN).i32(0).i32(0).i32(0).bytes), "");

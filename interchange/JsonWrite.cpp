@@ -1,6 +1,6 @@
-#include "tools/Blocks.h"
-#include "tools/JsonForm.h"
-#include "tools/Values.h"
+#include "interchange/Blocks.h"
+#include "interchange/JsonForm.h"
+#include "interchange/Values.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace tools {
+namespace interchange {
 
 namespace {
 
@@ -247,4 +247,4 @@ std::string JsonText(const TMapLists& doc, int32_t routeFormat, bool pretty)
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-} // namespace tools
+} // namespace interchange

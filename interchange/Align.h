@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace tools {
+namespace interchange {
 
 // a[aFrom, aTo) was replaced by b[bFrom, bTo); either range may be empty.
 struct THunk {
@@ -23,4 +23,4 @@ inline constexpr size_t kMaxEdits = 2048;
 std::vector<THunk> Align(size_t n, size_t m, const std::function<bool(size_t, size_t)>& same,
                          size_t maxEdits = kMaxEdits);
 
-} // namespace tools
+} // namespace interchange

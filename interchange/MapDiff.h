@@ -2,13 +2,13 @@
 // A record-level comparison of two documents as they would be saved: per
 // section, the records removed, added and changed, aligned by content.
 
-#include "tools/Records.h"
+#include "interchange/Records.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace tools {
+namespace interchange {
 
 struct TChange {
     enum Kind { Removed, Added, Changed } kind;
@@ -31,4 +31,4 @@ std::string DiffText(const TMapDiff& d, const TSavedView& a, const TSavedView& b
 // Format "tessera-map-diff" version 1.
 std::string DiffJson(const TMapDiff& d, const TSavedView& a, const TSavedView& b);
 
-} // namespace tools
+} // namespace interchange

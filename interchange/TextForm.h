@@ -8,14 +8,14 @@
 // when the documents save to the same bytes and the editor holds the same
 // variant (a MIRO document without templates saves as the TAVA one does).
 
-#include "tools/Records.h"
+#include "interchange/Records.h"
 
 #include <cstdio>
 
-namespace tools {
+namespace interchange {
 
 // Writes the dump of v to out; false when a write failed.
 bool WriteText(const TSavedView& v, std::FILE* out);
 std::string TextDump(const TSavedView& v);
 
-} // namespace tools
+} // namespace interchange

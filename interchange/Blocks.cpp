@@ -1,4 +1,4 @@
-#include "tools/Blocks.h"
+#include "interchange/Blocks.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace tools {
+namespace interchange {
 
 bool WriteBlocksInOrder(size_t count, const std::function<TBlockFormatter()>& newFormatter,
                         const std::function<bool(std::string_view)>& put)
@@ -78,4 +78,4 @@ bool WriteBlocksInOrder(size_t count, const std::function<TBlockFormatter()>& ne
     return ok;
 }
 
-} // namespace tools
+} // namespace interchange

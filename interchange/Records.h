@@ -4,7 +4,7 @@
 // documents look the same exactly when they save to the same bytes.
 
 #include "document/MapDocument.h"
-#include "tools/Values.h"
+#include "interchange/Values.h"
 
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace tools {
+namespace interchange {
 
 enum class TSection { Template, Object, Keysite, Airbase, Sam };
 inline constexpr TSection kSections[] = {TSection::Template, TSection::Object, TSection::Keysite, TSection::Airbase,
@@ -123,4 +123,4 @@ void TSavedView::ForEachField(TSection s, size_t index, F&& f) const
     }
 }
 
-} // namespace tools
+} // namespace interchange

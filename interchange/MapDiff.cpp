@@ -1,10 +1,10 @@
-#include "tools/MapDiff.h"
-#include "tools/Align.h"
+#include "interchange/MapDiff.h"
+#include "interchange/Align.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-namespace tools {
+namespace interchange {
 
 TMapDiff DiffMaps(const TSavedView& a, const TSavedView& b)
 {
@@ -157,4 +157,4 @@ std::string DiffJson(const TMapDiff& d, const TSavedView& a, const TSavedView& b
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
 
-} // namespace tools
+} // namespace interchange

@@ -1,6 +1,6 @@
-#include "tools/JsonForm.h"
-#include "tools/Values.h"
-#include "tools/WholeFile.h"
+#include "interchange/JsonForm.h"
+#include "interchange/Values.h"
+#include "interchange/WholeFile.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tools {
+namespace interchange {
 
 namespace {
 
@@ -408,4 +408,4 @@ bool ReadJson(const char* data, size_t size, TMapLists& doc, int32_t& routeForma
     return Parse(text.data(), size, doc, routeFormat, error);
 }
 
-} // namespace tools
+} // namespace interchange

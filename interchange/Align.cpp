@@ -1,9 +1,9 @@
-#include "tools/Align.h"
+#include "interchange/Align.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace tools {
+namespace interchange {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::vector<THunk> Align(size_t n, size_t m, const std::function<bool(size_t, si
     return Hunks(path, head, head);
 }
 
-} // namespace tools
+} // namespace interchange

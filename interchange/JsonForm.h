@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-namespace tools {
+namespace interchange {
 
 inline constexpr const char* kJsonFormat = "tessera-map";
 inline constexpr int kJsonVersion = 1;
@@ -32,4 +32,4 @@ struct TJsonError {
 bool ReadJson(std::FILE* in, TMapLists& doc, int32_t& routeFormat, TJsonError& error);
 bool ReadJson(const char* data, size_t size, TMapLists& doc, int32_t& routeFormat, TJsonError& error);
 
-} // namespace tools
+} // namespace interchange

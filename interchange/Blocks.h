@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace interchange {
 
 // Appends block b's text to out (which comes empty).
 using TBlockFormatter = std::function<void(size_t b, std::string& out)>;
@@ -19,4 +19,4 @@ using TBlockFormatter = std::function<void(size_t b, std::string& out)>;
 bool WriteBlocksInOrder(size_t count, const std::function<TBlockFormatter()>& newFormatter,
                         const std::function<bool(std::string_view)>& put);
 
-} // namespace tools
+} // namespace interchange

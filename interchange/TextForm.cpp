@@ -1,5 +1,5 @@
-#include "tools/TextForm.h"
-#include "tools/Blocks.h"
+#include "interchange/TextForm.h"
+#include "interchange/Blocks.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace tools {
+namespace interchange {
 
 namespace {
 
@@ -200,4 +200,4 @@ std::string TextDump(const TSavedView& v)
     return all;
 }
 
-} // namespace tools
+} // namespace interchange

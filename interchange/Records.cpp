@@ -1,6 +1,6 @@
-#include "tools/Records.h"
+#include "interchange/Records.h"
 
-namespace tools {
+namespace interchange {
 
 const char* SectionName(TSection s)
 {
@@ -125,4 +125,4 @@ std::vector<std::pair<std::string, std::string>> FieldTexts(const TSavedView& v,
     return out;
 }
 
-} // namespace tools
+} // namespace interchange

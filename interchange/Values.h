@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace interchange {
 
 // Shortest text that reads back to the same float ("-0" kept). Infinities are
 // "inf" and "-inf"; a NaN is "nan:0x" and its 8 hex digits of bits, since
@@ -36,4 +36,4 @@ bool Utf8ToBytes(std::string_view utf8, std::string& bytes);
 
 bool SameBits(float a, float b);
 
-} // namespace tools
+} // namespace interchange

@@ -1,11 +1,11 @@
-#include "tools/WholeFile.h"
+#include "interchange/WholeFile.h"
 
 #include <cerrno>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tools {
+namespace interchange {
 
 namespace {
 // Reads up to n bytes; -1 on an error.
@@ -76,4 +76,4 @@ bool TWholeFile::Read(int fd)
     return true;
 }
 
-} // namespace tools
+} // namespace interchange

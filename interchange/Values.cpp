@@ -1,10 +1,10 @@
-#include "tools/Values.h"
+#include "interchange/Values.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-namespace tools {
+namespace interchange {
 
 namespace {
 uint32_t Bits(float v)
@@ -139,4 +139,4 @@ bool Utf8ToBytes(std::string_view utf8, std::string& bytes)
     return true;
 }
 
-} // namespace tools
+} // namespace interchange

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tools {
+namespace interchange {
 
 class TWholeFile {
 public:
@@ -28,4 +28,4 @@ private:
     size_t size_ = 0;
 };
 
-} // namespace tools
+} // namespace interchange
