@@ -1,0 +1,110 @@
+// tessera-map merge: a three-way merge of map files, record by record, and
+// git's merge driver for them.
+
+#include "tools/Commands.h"
+#include "interchange/MapMerge.h"
+#include "interchange/MergeReport.h"
+
+namespace tools {
+
+namespace {
+
+// Loads a map whole; a damaged one is refused, since merging what could be
+// read would drop the rest without a word.
+bool LoadWhole(const std::string& file, TMapLists& doc, int32_t& routeFormat)
+{
+    TQuietEvents events;
+    routeFormat = 1;
+    const TLoadResult r = LoadMap(file, doc, routeFormat, events);
+    if (r == TLoadResult::Loaded)
+        return true;
+    if (r == TLoadResult::UnexpectedEOF)
+        Complain(file + ": damaged (\"" + events.last + "\"; see tessera-map check): not merged");
+    else
+        Complain(file + ": " + ReadFailure(file));
+    return false;
+}
+
+bool WriteText(const std::string& file, const std::string& text)
+{
+    TOutput out(file);
+    if (!out.get())
+        return false;
+    if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size() || !out.Close()) {
+        Complain(file + ": write failed");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void AddMerge(CLI::App& app, int& status)
+{
+    CLI::App* cmd = app.add_subcommand("merge", "Merge two maps changed from a common base, record by record");
+    struct Options {
+        std::string base, ours, theirs, out, report, path;
+        bool theirsWins = false, both = false, json = false;
+    };
+    auto o = std::make_shared<Options>();
+    cmd->add_option("BASE", o->base, "Map file both sides started from")->required();
+    cmd->add_option("OURS", o->ours, "Our map file")->required();
+    cmd->add_option("THEIRS", o->theirs, "Their map file")->required();
+    cmd->add_option("-o,--output", o->out, "Merged map file to write (may be OURS)")->required();
+    auto* theirs = cmd->add_flag("--theirs", o->theirsWins, "Resolve each conflict to their version (default: ours)");
+    cmd->add_flag("--union", o->both, "Keep both versions of a conflicting record, ours first")->excludes(theirs);
+    cmd->add_option("--report", o->report, "Also write the report to this file (- for standard output)");
+    cmd->add_flag("--json", o->json, "Write the report as JSON");
+    cmd->add_option("--path", o->path,
+                    "The map's path as git's merge driver gets it (%P): names the map in the report, and a "
+                    "conflicted merge also writes the report beside it as PATH.merge-report.txt");
+    cmd->footer("Records are matched by content within each section; a record changed on one side takes that "
+                "change, changes to different fields of one record are both taken, and keysites are renumbered "
+                "when templates are added or deleted. The same field changed to different values, a record "
+                "deleted on one side and changed on the other, a keysite naming a template the other side "
+                "deleted (the template stays) and route objects changed while the other side saved as TAVA are "
+                "conflicts: each is resolved as asked, so the merged map is always valid, and the report on "
+                "standard error names the record in each version, the field and its three values.\n"
+                "Exit status: 0 merged cleanly, 1 conflicts (resolved, the merged map and the report written), "
+                "2 trouble: an input missing, unreadable or damaged (see tessera-map check), or a failed write; "
+                "then the output is left as it was.\n"
+                "As git's merge driver (see " TESSERA_DOC_DIR "/git.md): '*.BIN merge=tessera' in .gitattributes "
+                "and git config merge.tessera.driver 'tessera-map merge %O %A %B -o %A --path %P'.");
+    cmd->callback([o, &status] {
+        status = 2;
+        TMapLists base, ours, theirs;
+        int32_t baseFormat = 1, oursFormat = 1, theirsFormat = 1;
+        const bool loaded = LoadWhole(o->base, base, baseFormat);
+        // every input is checked, so that one run names every trouble
+        const bool oursLoaded = LoadWhole(o->ours, ours, oursFormat);
+        const bool theirsLoaded = LoadWhole(o->theirs, theirs, theirsFormat);
+        if (!loaded || !oursLoaded || !theirsLoaded)
+            return;
+        const TMergeResolution how = o->both ? TMergeResolution::Union
+            : o->theirsWins                  ? TMergeResolution::Theirs
+                                             : TMergeResolution::Ours;
+        const TMergeResult r = MergeMaps({base, baseFormat}, {ours, oursFormat}, {theirs, theirsFormat}, how);
+        const std::string name = o->path.empty() ? o->out : o->path;
+        const std::string text = MergeReportText(r, how, name);
+        const std::string report = o->json ? MergeReportJson(r, how, name) : text;
+        // The reports first: when one cannot be written, the map stays as it was.
+        if (!o->report.empty() && !WriteText(o->report, report))
+            return;
+        const std::string beside = o->path + ".merge-report.txt";
+        if (!r.Clean() && !o->path.empty() && !WriteText(beside, text))
+            return;
+        TQuietEvents events;
+        if (!SaveMap(o->out, r.doc, r.routeFormat, events)) {
+            Complain(o->out + ": " + events.last);
+            return;
+        }
+        if (o->json || !r.Clean()) {
+            std::fputs(report.c_str(), stderr);
+            if (!r.Clean() && !o->path.empty())
+                Complain("the report is also in " + beside);
+        }
+        status = r.Clean() ? 0 : 1;
+    });
+}
+
+} // namespace tools
