@@ -1,6 +1,7 @@
 #include "interchange/MapMerge.h"
 #include "interchange/SequenceMerge.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
@@ -58,6 +59,20 @@ std::string ValueText(const TValue& v)
     return out;
 }
 
+// Floats by their bits (NaN payloads and -0 are bytes of their own); inline,
+// since the alignment compares millions of them.
+inline bool SameFloat(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    return x == y;
+}
+
+// Names as the save writes them: equal strings (nearly always) need no
+// search for a NUL.
+bool SameName(const std::string& a, const std::string& b) { return a == b || SavedName(a) == SavedName(b); }
+
 constexpr size_t kMaxFields = 7;
 using TValues = std::array<TValue, kMaxFields>;
 
@@ -97,8 +112,7 @@ struct TObjectTraits {
     }
     static bool Same(const Rec& a, const Rec& b)
     {
-        return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && SameBits(a.Heading, b.Heading)
-            && SavedName(a.Name) == SavedName(b.Name);
+        return SameFloat(a.X, b.X) && SameFloat(a.Z, b.Z) && SameFloat(a.Heading, b.Heading) && SameName(a.Name, b.Name);
     }
     static void Copy(Rec& d, const Rec& s, size_t f)
     {
@@ -107,42 +121,6 @@ struct TObjectTraits {
         case 1: d.Z = s.Z; break;
         case 2: d.Heading = s.Heading; break;
         default: d.Name = s.Name; break;
-        }
-    }
-};
-
-// A keysite while it is merged: the template it names is an entry of the
-// merged template list, so that numbers shifted by templates added or
-// deleted on one side still name the same template.
-constexpr int64_t kNumberOnly = -(int64_t(1) << 40);
-struct TKeysiteRec {
-    int64_t id;     // the template entry it names, or kNumberOnly + a number that names no template
-    int32_t number; // the number as the version it comes from holds it
-    TSide side;     // that version
-    float x, z;
-};
-
-struct TKeysiteTraits {
-    using Rec = TKeysiteRec;
-    static constexpr size_t kFields = 3;
-    static constexpr std::string_view kNames[kFields] = {"template", "x", "z"};
-    static void Fields(const Rec& r, TValues& v)
-    {
-        v[0] = TValue::OfInt(r.id);
-        v[1] = TValue::OfFloat(r.x);
-        v[2] = TValue::OfFloat(r.z);
-    }
-    static bool Same(const Rec& a, const Rec& b) { return a.id == b.id && SameBits(a.x, b.x) && SameBits(a.z, b.z); }
-    static void Copy(Rec& d, const Rec& s, size_t f)
-    {
-        switch (f) {
-        case 0:
-            d.id = s.id;
-            d.number = s.number;
-            d.side = s.side;
-            break;
-        case 1: d.x = s.x; break;
-        default: d.z = s.z; break;
         }
     }
 };
@@ -159,7 +137,7 @@ struct TAirbaseTraits {
     }
     static bool Same(const Rec& a, const Rec& b)
     {
-        return SameBits(a.X, b.X) && SameBits(a.Z, b.Z) && SavedName(a.ObjectName) == SavedName(b.ObjectName);
+        return SameFloat(a.X, b.X) && SameFloat(a.Z, b.Z) && SameName(a.ObjectName, b.ObjectName);
     }
     static void Copy(Rec& d, const Rec& s, size_t f)
     {
@@ -180,7 +158,7 @@ struct TSamTraits {
         v[0] = TValue::OfFloat(r.X);
         v[1] = TValue::OfFloat(r.Z);
     }
-    static bool Same(const Rec& a, const Rec& b) { return SameBits(a.X, b.X) && SameBits(a.Z, b.Z); }
+    static bool Same(const Rec& a, const Rec& b) { return SameFloat(a.X, b.X) && SameFloat(a.Z, b.Z); }
     static void Copy(Rec& d, const Rec& s, size_t f)
     {
         if (f == 0)
@@ -189,33 +167,6 @@ struct TSamTraits {
             d.Z = s.Z;
     }
 };
-
-template <class T>
-std::string FieldText(const typename T::Rec& r, size_t f)
-{
-    if constexpr (std::is_same_v<T, TKeysiteTraits>) {
-        if (f == 0) {
-            std::string out;
-            AppendInt(out, r.number); // as that version holds it
-            return out;
-        }
-    }
-    TValues v;
-    T::Fields(r, v);
-    return ValueText(v[f]);
-}
-
-template <class T>
-int Alike(const typename T::Rec& a, const typename T::Rec& b)
-{
-    TValues va, vb;
-    T::Fields(a, va);
-    T::Fields(b, vb);
-    int n = 0;
-    for (size_t f = 0; f < T::kFields; ++f)
-        n += va[f] == vb[f];
-    return n;
-}
 
 // ---- conflicts, until the merged positions are known ----
 
@@ -247,106 +198,132 @@ TPending NewPending(TMergeConflict::Kind kind, TSection section, const TMergeSte
     return p;
 }
 
-struct TOrigin {
-    int64_t base, ours, theirs;
-};
-
-// The three-way merge of one sequence of simple records.
-template <class T>
-class TSectionMerger {
+// Plain records of one section in the three versions, and the list the
+// merged ones go to.
+template <class T, class Out>
+class TPlainAccess {
 public:
     using Rec = typename T::Rec;
-    std::vector<Rec> out;
-    std::vector<TOrigin> origin; // where each merged record comes from
+    static constexpr size_t kFields = T::kFields;
+    static constexpr const std::string_view* kNames = T::kNames;
 
-    void Run(TSection section, std::span<const Rec> b, std::span<const Rec> o, std::span<const Rec> t,
-             TMergeResolution how, const TLabeler& label, std::vector<TPending>& conflicts, int64_t entry = -1)
+    TPlainAccess(std::span<const Rec> b, std::span<const Rec> o, std::span<const Rec> t, Out& out)
+        : in_{b, o, t}, out_(out)
     {
-        const TSideAlignment ao = AlignSide(
-            b.size(), o.size(), [&](size_t i, size_t j) { return T::Same(b[i], o[j]); },
-            [&](size_t i, size_t j) { return Alike<T>(b[i], o[j]); });
-        const TSideAlignment at = AlignSide(
-            b.size(), t.size(), [&](size_t i, size_t j) { return T::Same(b[i], t[j]); },
-            [&](size_t i, size_t j) { return Alike<T>(b[i], t[j]); });
-        const std::vector<TMergeStep> steps
-            = MergeSequences(b.size(), ao, at, [&](size_t i, size_t j) { return T::Same(o[i], t[j]); });
-        out.reserve(steps.size());
-        origin.reserve(steps.size());
-        const auto put = [&](const Rec& r, const TMergeStep& s) {
-            out.push_back(r);
-            origin.push_back({s.base, s.ours, s.theirs});
-        };
-        for (const TMergeStep& s : steps) {
-            switch (s.kind) {
-            case TMergeStep::Kept:
-            case TMergeStep::TakeOurs:
-            case TMergeStep::AddedOurs:
-            case TMergeStep::AddedBoth: put(o[size_t(s.ours)], s); break;
-            case TMergeStep::TakeTheirs:
-            case TMergeStep::AddedTheirs: put(t[size_t(s.theirs)], s); break;
-            case TMergeStep::DeletedQuietly: break;
-            case TMergeStep::DeletedOurs:
-            case TMergeStep::DeletedTheirs: {
-                const bool oursDeleted = s.kind == TMergeStep::DeletedOurs;
-                const Rec& kept = oursDeleted ? t[size_t(s.theirs)] : o[size_t(s.ours)];
-                const Rec& was = b[size_t(s.base)];
-                TPending p = NewPending(oursDeleted ? TMergeConflict::DeletedOurs : TMergeConflict::DeletedTheirs,
-                                        section, s, label);
-                p.entry = entry;
-                TValues vk, vb;
-                T::Fields(kept, vk);
-                T::Fields(was, vb);
-                for (size_t f = 0; f < T::kFields; ++f)
-                    if (!(vk[f] == vb[f])) {
-                        const std::string now = FieldText<T>(kept, f);
-                        p.c.values.push_back({std::string(T::kNames[f]), FieldText<T>(was, f),
-                                              oursDeleted ? "" : now, oursDeleted ? now : ""});
-                    }
-                if (oursDeleted ? how != TMergeResolution::Ours : how != TMergeResolution::Theirs) {
-                    p.first = int64_t(out.size());
-                    p.count = 1;
-                    put(kept, s);
-                }
-                conflicts.push_back(std::move(p));
-                break;
-            }
-            case TMergeStep::ChangedBoth: {
-                const Rec& rb = b[size_t(s.base)];
-                const Rec& ro = o[size_t(s.ours)];
-                const Rec& rt = t[size_t(s.theirs)];
-                TValues vb, vo, vt;
-                T::Fields(rb, vb);
-                T::Fields(ro, vo);
-                T::Fields(rt, vt);
-                const TFieldChoice choice = ChooseFields(T::kFields, vb, vo, vt);
-                Rec merged = ro;
-                for (size_t f = 0; f < T::kFields; ++f)
-                    if (choice.theirs[f])
-                        T::Copy(merged, rt, f);
-                if (choice.conflicts.empty()) {
-                    put(merged, s);
-                    break;
-                }
-                TPending p = NewPending(TMergeConflict::Field, section, s, label);
-                p.entry = entry;
-                Rec theirsVersion = merged;
-                for (size_t f : choice.conflicts) {
-                    p.c.values.push_back({std::string(T::kNames[f]), FieldText<T>(rb, f), FieldText<T>(ro, f),
-                                          FieldText<T>(rt, f)});
-                    T::Copy(theirsVersion, rt, f);
-                }
-                p.first = int64_t(out.size());
-                p.count = how == TMergeResolution::Union ? 2 : 1;
-                put(how == TMergeResolution::Theirs ? theirsVersion : merged, s);
-                if (how == TMergeResolution::Union)
-                    put(theirsVersion, s);
-                conflicts.push_back(std::move(p));
-                break;
-            }
-            }
-        }
     }
+    size_t Size(TSide s) const { return in_[s].size(); }
+    bool Same(TSide s, size_t i, TSide u, size_t j) const { return T::Same(in_[s][i], in_[u][j]); }
+    void Fields(TSide s, size_t i, TValues& v) const { T::Fields(in_[s][i], v); }
+    std::string Text(TSide s, size_t i, size_t f) const
+    {
+        TValues v;
+        Fields(s, i, v);
+        return ValueText(v[f]);
+    }
+    const Rec& Get(TSide s, size_t i) const { return in_[s][i]; }
+    void CopyField(Rec& d, TSide s, size_t i, size_t f) const { T::Copy(d, in_[s][i], f); }
+    void Put(const Rec& r, const TMergeStep&) { out_.push_back(r); }
+    void PutOurs(size_t from, size_t n) { out_.insert(out_.end(), in_[kOurs].begin() + long(from), in_[kOurs].begin() + long(from + n)); }
+    size_t Merged() const { return out_.size(); }
+
+private:
+    std::span<const Rec> in_[3];
+    Out& out_;
 };
+
+// The three-way merge of one section: a.Same, a.Fields and a.Get read the
+// versions, a.Put and a.PutOurs write the merged records.
+template <class A>
+void MergeSection(A& a, TSection section, TMergeResolution how, const TLabeler& label, std::vector<TPending>& conflicts,
+                  int64_t entry = -1)
+{
+    using Rec = typename A::Rec;
+    constexpr size_t n = A::kFields;
+    const auto alike = [&](TSide s, size_t i, TSide u, size_t j) {
+        TValues v, w;
+        a.Fields(s, i, v);
+        a.Fields(u, j, w);
+        int same = 0;
+        for (size_t f = 0; f < n; ++f)
+            same += v[f] == w[f];
+        return same;
+    };
+    const auto align = [&](TSide s) {
+        return AlignSide(
+            a.Size(kBase), a.Size(s), [&](size_t i, size_t j) { return a.Same(kBase, i, s, j); },
+            [&](size_t i, size_t j) { return alike(kBase, i, s, j); });
+    };
+    const TSideAlignment ours = align(kOurs), theirs = align(kTheirs);
+    const auto step = [&](const TMergeStep& s) {
+        switch (s.kind) {
+        case TMergeStep::TakeOurs:
+        case TMergeStep::AddedOurs:
+        case TMergeStep::AddedBoth: a.Put(a.Get(kOurs, size_t(s.ours)), s); break;
+        case TMergeStep::TakeTheirs:
+        case TMergeStep::AddedTheirs: a.Put(a.Get(kTheirs, size_t(s.theirs)), s); break;
+        case TMergeStep::DeletedQuietly: break;
+        case TMergeStep::DeletedOurs:
+        case TMergeStep::DeletedTheirs: {
+            const bool oursDeleted = s.kind == TMergeStep::DeletedOurs;
+            const TSide keeper = oursDeleted ? kTheirs : kOurs;
+            const size_t k = size_t(s.base), i = size_t(oursDeleted ? s.theirs : s.ours);
+            TPending p = NewPending(oursDeleted ? TMergeConflict::DeletedOurs : TMergeConflict::DeletedTheirs, section,
+                                    s, label);
+            p.entry = entry;
+            TValues vk, vb;
+            a.Fields(keeper, i, vk);
+            a.Fields(kBase, k, vb);
+            for (size_t f = 0; f < n; ++f)
+                if (!(vk[f] == vb[f])) {
+                    const std::string now = a.Text(keeper, i, f);
+                    p.c.values.push_back(
+                        {std::string(A::kNames[f]), a.Text(kBase, k, f), oursDeleted ? "" : now, oursDeleted ? now : ""});
+                }
+            if (oursDeleted ? how != TMergeResolution::Ours : how != TMergeResolution::Theirs) {
+                p.first = int64_t(a.Merged());
+                p.count = 1;
+                a.Put(a.Get(keeper, i), s);
+            }
+            conflicts.push_back(std::move(p));
+            break;
+        }
+        case TMergeStep::ChangedBoth: {
+            const size_t k = size_t(s.base), j = size_t(s.ours), l = size_t(s.theirs);
+            TValues vb, vo, vt;
+            a.Fields(kBase, k, vb);
+            a.Fields(kOurs, j, vo);
+            a.Fields(kTheirs, l, vt);
+            const TFieldChoice choice = ChooseFields(n, vb, vo, vt);
+            Rec merged = a.Get(kOurs, j);
+            for (size_t f = 0; f < n; ++f)
+                if (choice.theirs[f])
+                    a.CopyField(merged, kTheirs, l, f);
+            if (choice.conflicts.empty()) {
+                a.Put(merged, s);
+                break;
+            }
+            TPending p = NewPending(TMergeConflict::Field, section, s, label);
+            p.entry = entry;
+            Rec theirsVersion = merged;
+            for (size_t f : choice.conflicts) {
+                p.c.values.push_back(
+                    {std::string(A::kNames[f]), a.Text(kBase, k, f), a.Text(kOurs, j, f), a.Text(kTheirs, l, f)});
+                a.CopyField(theirsVersion, kTheirs, l, f);
+            }
+            p.first = int64_t(a.Merged());
+            p.count = how == TMergeResolution::Union ? 2 : 1;
+            a.Put(how == TMergeResolution::Theirs ? theirsVersion : merged, s);
+            if (how == TMergeResolution::Union)
+                a.Put(theirsVersion, s);
+            conflicts.push_back(std::move(p));
+            break;
+        }
+        }
+    };
+    MergeSequences(
+        a.Size(kBase), ours, theirs, [&](size_t i, size_t j) { return a.Same(kOurs, i, kTheirs, j); },
+        [&](size_t, size_t o, size_t, size_t count) { a.PutOurs(o, count); }, step);
+}
 
 // ---- templates ----
 
@@ -400,22 +377,28 @@ bool SameRun(std::span<const T3DObject> a, std::span<const T3DObject> b)
     return true;
 }
 
-// A template of the merged map with its 3D objects.
+// A template of the merged map with its 3D objects: taken from a side
+// whole, or merged here.
 struct TVersion {
-    TPopTemplate t;                 // FirstObject is set when it is written
-    std::span<const T3DObject> run; // its objects as an input holds them,
-    std::vector<T3DObject> merged;  // or as merged here
-    bool ownRun = false;
+    TSide side = kBase; // kBase: merged here
+    int32_t index = -1; // the side's template, or the merged one in TMerge::merged_
 };
 
+// A template of the merge, in merged order, as the sides have it.
 struct TEntry {
-    std::vector<TVersion> versions; // none: left out
-    TVersion revive;                // left out by one side: the other side's version
-    bool canRevive = false;
-    bool revived = false;
-    TSide deletedBy = kBase;        // kBase: by both
-    int64_t base = -1, ours = -1, theirs = -1;
-    int64_t position = -1;          // of its first version in the merged map
+    int32_t base = -1, ours = -1, theirs = -1; // the template in each version
+    int32_t position = -1;                     // of its first version in the merged map
+    std::array<TVersion, 2> versions;          // two when --union kept both
+    uint8_t count = 0;                         // versions written; 0: left out
+    bool revived = false;                      // left out by one side, kept for a keysite
+    TSide deletedBy = kBase;                   // left out by ours, theirs, or both (kBase)
+    TVersion revive;                           // the other side's version (side kBase: none)
+    void Add(TVersion v) { versions[count++] = v; }
+};
+
+struct TMergedTemplate {
+    TPopTemplate t;
+    std::vector<T3DObject> objects;
 };
 
 struct TInput {
@@ -423,11 +406,22 @@ struct TInput {
     bool miro;
 };
 
+// A keysite while it is merged: the template it names is an entry of the
+// merged template list, so that numbers shifted by templates added or
+// deleted on one side still name the same template.
+constexpr int64_t kNumberOnly = -(int64_t(1) << 40);
+struct TKeysiteRec {
+    int64_t id;     // the template entry it names, or kNumberOnly + a number that names no template
+    int32_t number; // the number as the version it comes from holds it
+    TSide side;     // that version
+    float x, z;
+};
+
 class TMerge {
 public:
-    TMerge(const TMergeInput& b, const TMergeInput& o, const TMergeInput& t, TMergeResolution how)
+    TMerge(const TMergeInput& b, const TMergeInput& o, const TMergeInput& t, TMergeResolution how, TMapLists* donor)
         : in_{TInput{b.doc, b.routeFormat != 0}, TInput{o.doc, o.routeFormat != 0}, TInput{t.doc, t.routeFormat != 0}},
-          how_(how)
+          how_(how), donor_(donor)
     {
     }
 
@@ -437,31 +431,61 @@ public:
         MergeKeysites();
         WriteTemplates();
         WriteKeysites();
-        {
-            TSectionMerger<TAirbaseTraits> m;
-            m.Run(TSection::Airbase, Span(in_[kBase].doc.listAirbases), Span(in_[kOurs].doc.listAirbases),
-                  Span(in_[kTheirs].doc.listAirbases), how_, Labels("airbase "), pending_);
-            result_.doc.listAirbases.assign(std::make_move_iterator(m.out.begin()), std::make_move_iterator(m.out.end()));
-        }
-        {
-            TSectionMerger<TSamTraits> m;
-            m.Run(TSection::Sam, Span(in_[kBase].doc.listSAMs), Span(in_[kOurs].doc.listSAMs),
-                  Span(in_[kTheirs].doc.listSAMs), how_, Labels("sam "), pending_);
-            result_.doc.listSAMs.assign(m.out.begin(), m.out.end());
-        }
+        TMapLists& out = result_.doc;
+        out.listAirbases.reserve(Doc(kOurs).listAirbases.size() + Doc(kTheirs).listAirbases.size());
+        TPlainAccess<TAirbaseTraits, TRecordList<TAirbasePlacement>> airbases(
+            Span(Doc(kBase).listAirbases), Span(Doc(kOurs).listAirbases), Span(Doc(kTheirs).listAirbases),
+            out.listAirbases);
+        MergeSection(airbases, TSection::Airbase, how_, Labels("airbase "), pending_);
+        out.listSAMs.reserve(Doc(kOurs).listSAMs.size() + Doc(kTheirs).listSAMs.size());
+        TPlainAccess<TSamTraits, TRecordList<TSamPlacement>> sams(Span(Doc(kBase).listSAMs), Span(Doc(kOurs).listSAMs),
+                                                                 Span(Doc(kTheirs).listSAMs), out.listSAMs);
+        MergeSection(sams, TSection::Sam, how_, Labels("sam "), pending_);
         MergeVariant();
         Finish();
         return std::move(result_);
     }
 
+    // ---- keysites, read through the template entries they name ----
+
+    int64_t KeysiteId(TSide s, size_t i) const
+    {
+        const int32_t number = Doc(s).listKeysites[i].Template;
+        return number >= 0 && number < Count(Doc(s).listTemplates) ? entryOf_[s][size_t(number)] : kNumberOnly + number;
+    }
+
+    // A merged keysite. One that names a template a side deleted keeps the
+    // template: losing either would lose what the other side did.
+    void PutKeysite(const TKeysiteRec& k, const TMergeStep* s)
+    {
+        TRecordList<TKeysitePlacement>& out = result_.doc.listKeysites;
+        bool names = k.id >= 0;
+        if (names && s) {
+            TEntry& e = entries_[size_t(k.id)];
+            if (e.count == 0 && e.revive.side != kBase) {
+                e.Add(e.revive);
+                e.revived = true;
+            }
+            if (e.revived)
+                NoteTemplateKept(k, *s, out.size());
+            names = e.count > 0; // not kept: cannot happen, but the number stays then
+        }
+        out.push_back({names ? int32_t(k.id) : k.number, k.x, k.z});
+        namesEntry_.push_back(names);
+    }
+
 private:
     TInput in_[3];
     TMergeResolution how_;
+    TMapLists* donor_; // ours, when the merged map may take its 3D objects
     TMergeResult result_;
     std::vector<TPending> pending_;
     std::vector<TEntry> entries_;
-    std::vector<int64_t> entryOf_[3]; // per template of each version: its entry
-    std::vector<TKeysiteRec> keysites_;
+    std::vector<TMergedTemplate> merged_; // templates merged field by field
+    std::vector<int64_t> entryOf_[3];     // per template of each version: its entry
+    std::vector<bool> namesEntry_;    // per merged keysite: its Template holds an entry until WriteKeysites
+
+    const TMapLists& Doc(TSide s) const { return in_[s].doc; }
 
     template <class R>
     static std::span<const R> Span(const TRecordList<R>& list)
@@ -478,7 +502,7 @@ private:
         };
     }
 
-    const TPopTemplate& Template(TSide s, size_t i) const { return in_[s].doc.listTemplates[i]; }
+    const TPopTemplate& Template(TSide s, size_t i) const { return Doc(s).listTemplates[i]; }
 
     // The template whose route object counts for template i of side s,
     // paired with base template k (-1: none).
@@ -496,15 +520,16 @@ private:
     {
         const TPopTemplate& a = Template(s, i);
         const TPopTemplate& b = Template(u, j);
-        if (a.Type != b.Type || a.ObjectCount != b.ObjectCount)
+        if (a.Type != b.Type || a.ObjectCount != b.ObjectCount || a.HasAppObject != b.HasAppObject
+            || a.HasBaseObject != b.HasBaseObject)
             return false;
-        TValues va, vb;
-        TemplateFields(a, ri, va);
-        TemplateFields(b, rj, vb);
-        for (size_t f = 0; f < kTemplateFields; ++f)
-            if (!(va[f] == vb[f]))
-                return false;
-        return SameRun(RunOf(in_[s].doc, i), RunOf(in_[u].doc, j));
+        if ((a.HasAppObject != 0 && !SameName(a.AppObject, b.AppObject))
+            || (a.HasBaseObject != 0 && !SameName(a.BaseObject, b.BaseObject)))
+            return false;
+        const int32_t routeA = ri ? ri->HasRouteObject : 0, routeB = rj ? rj->HasRouteObject : 0;
+        if (routeA != routeB || (routeA != 0 && !SameName(ri->RouteObject, rj->RouteObject)))
+            return false;
+        return SameRun(RunOf(Doc(s), i), RunOf(Doc(u), j));
     }
 
     int AlikeTemplate(TSide s, size_t i, const TPopTemplate* ri, TSide u, size_t j, const TPopTemplate* rj) const
@@ -515,28 +540,28 @@ private:
         int n = 0;
         for (size_t f = 0; f < kTemplateFields; ++f)
             n += va[f] == vb[f];
-        return n + SameRun(RunOf(in_[s].doc, i), RunOf(in_[u].doc, j));
+        return n + SameRun(RunOf(Doc(s), i), RunOf(Doc(u), j));
     }
 
-    // Template i of side s taken whole, paired with base template k.
-    TVersion Whole(TSide s, size_t i, int64_t k) const
+    static TVersion Whole(TSide s, int64_t i) { return {s, int32_t(i)}; }
+
+    // Template i of side s as the merged map takes it, paired with base
+    // template k: a TAVA side's has the base's route object.
+    TPopTemplate Taken(TSide s, size_t i, int64_t k) const
     {
-        TVersion v;
-        v.t = Template(s, i);
+        TPopTemplate t = Template(s, i);
         if (!in_[s].miro) {
             const TPopTemplate* route = RouteOf(s, i, k);
-            CopyTemplateField(v.t, v.t, route, 5);
-            CopyTemplateField(v.t, v.t, route, 6);
+            CopyTemplateField(t, t, route, 5);
+            CopyTemplateField(t, t, route, 6);
         }
-        v.run = RunOf(in_[s].doc, i);
-        return v;
+        return t;
     }
 
-    TSideAlignment AlignTemplates(TSide s)
+    TSideAlignment AlignTemplates(TSide s) const
     {
-        const size_t nBase = in_[kBase].doc.listTemplates.size();
         return AlignSide(
-            nBase, in_[s].doc.listTemplates.size(),
+            Doc(kBase).listTemplates.size(), Doc(s).listTemplates.size(),
             [&](size_t k, size_t j) {
                 return SameTemplate(kBase, k, RouteOf(kBase, k, -1), s, j, RouteOf(s, j, int64_t(k)));
             },
@@ -545,43 +570,46 @@ private:
             });
     }
 
+    TEntry& NewEntry(int64_t base, int64_t ours, int64_t theirs)
+    {
+        const int64_t id = int64_t(entries_.size());
+        TEntry& e = entries_.emplace_back();
+        e.base = int32_t(base), e.ours = int32_t(ours), e.theirs = int32_t(theirs);
+        if (base >= 0)
+            entryOf_[kBase][size_t(base)] = id;
+        if (ours >= 0)
+            entryOf_[kOurs][size_t(ours)] = id;
+        if (theirs >= 0)
+            entryOf_[kTheirs][size_t(theirs)] = id;
+        return e;
+    }
+
     void MergeTemplates()
     {
-        const TSideAlignment ao = AlignTemplates(kOurs), at = AlignTemplates(kTheirs);
-        const std::vector<TMergeStep> steps
-            = MergeSequences(in_[kBase].doc.listTemplates.size(), ao, at, [&](size_t i, size_t j) {
-                  return SameTemplate(kOurs, i, RouteOf(kOurs, i, -1), kTheirs, j, RouteOf(kTheirs, j, -1));
-              });
         for (TSide s : {kBase, kOurs, kTheirs})
-            entryOf_[s].assign(in_[s].doc.listTemplates.size(), -1);
-        entries_.reserve(steps.size());
+            entryOf_[s].assign(Doc(s).listTemplates.size(), -1);
+        entries_.reserve(Doc(kBase).listTemplates.size() + Doc(kOurs).listTemplates.size() + Doc(kTheirs).listTemplates.size());
+        const TSideAlignment ao = AlignTemplates(kOurs), at = AlignTemplates(kTheirs);
         const TLabeler label = Labels("template ");
-        for (const TMergeStep& s : steps) {
+        const auto kept = [&](size_t b, size_t o, size_t t, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                NewEntry(int64_t(b + i), int64_t(o + i), int64_t(t + i)).Add(Whole(kOurs, int64_t(o + i)));
+        };
+        const auto step = [&](const TMergeStep& s) {
             const int64_t id = int64_t(entries_.size());
-            TEntry e;
-            e.base = s.base;
-            e.ours = s.ours;
-            e.theirs = s.theirs;
-            if (s.base >= 0)
-                entryOf_[kBase][size_t(s.base)] = id;
-            if (s.ours >= 0)
-                entryOf_[kOurs][size_t(s.ours)] = id;
-            if (s.theirs >= 0)
-                entryOf_[kTheirs][size_t(s.theirs)] = id;
+            TEntry& e = NewEntry(s.base, s.ours, s.theirs);
             switch (s.kind) {
-            case TMergeStep::Kept:
             case TMergeStep::TakeOurs:
             case TMergeStep::AddedOurs:
-            case TMergeStep::AddedBoth: e.versions.push_back(Whole(kOurs, size_t(s.ours), s.base)); break;
+            case TMergeStep::AddedBoth: e.Add(Whole(kOurs, s.ours)); break;
             case TMergeStep::TakeTheirs:
-            case TMergeStep::AddedTheirs: e.versions.push_back(Whole(kTheirs, size_t(s.theirs), s.base)); break;
+            case TMergeStep::AddedTheirs: e.Add(Whole(kTheirs, s.theirs)); break;
             case TMergeStep::DeletedQuietly:
                 e.deletedBy = s.ours < 0 ? (s.theirs < 0 ? kBase : kOurs) : kTheirs;
-                if (s.ours >= 0 || s.theirs >= 0) {
-                    const TSide keeper = s.ours >= 0 ? kOurs : kTheirs;
-                    e.revive = Whole(keeper, size_t(keeper == kOurs ? s.ours : s.theirs), s.base);
-                    e.canRevive = true;
-                }
+                if (s.ours >= 0)
+                    e.revive = Whole(kOurs, s.ours);
+                else if (s.theirs >= 0)
+                    e.revive = Whole(kTheirs, s.theirs);
                 break;
             case TMergeStep::DeletedOurs:
             case TMergeStep::DeletedTheirs: {
@@ -589,8 +617,7 @@ private:
                 const TSide keeper = oursDeleted ? kTheirs : kOurs;
                 const size_t k = size_t(s.base), i = size_t(oursDeleted ? s.theirs : s.ours);
                 e.deletedBy = oursDeleted ? kOurs : kTheirs;
-                e.revive = Whole(keeper, i, s.base);
-                e.canRevive = true;
+                e.revive = Whole(keeper, int64_t(i));
                 TPending p = NewPending(oursDeleted ? TMergeConflict::DeletedOurs : TMergeConflict::DeletedTheirs,
                                         TSection::Template, s, label);
                 p.entry = id;
@@ -606,22 +633,27 @@ private:
                 const int32_t was = Template(kBase, k).ObjectCount, now = Template(keeper, i).ObjectCount;
                 if (was != now)
                     add("objects", std::to_string(was), std::to_string(now));
-                else if (!SameRun(RunOf(in_[kBase].doc, k), RunOf(in_[keeper].doc, i)))
+                else if (!SameRun(RunOf(Doc(kBase), k), RunOf(Doc(keeper), i)))
                     p.c.note = "its 3D objects changed";
                 if (oursDeleted ? how_ != TMergeResolution::Ours : how_ != TMergeResolution::Theirs)
-                    e.versions.push_back(e.revive);
+                    e.Add(e.revive);
                 pending_.push_back(std::move(p));
                 break;
             }
-            case TMergeStep::ChangedBoth: MergeTemplate(s, id, e); break;
+            case TMergeStep::ChangedBoth: MergeTemplate(s, id); break;
             }
-            entries_.push_back(std::move(e));
-        }
+        };
+        MergeSequences(
+            Doc(kBase).listTemplates.size(), ao, at,
+            [&](size_t i, size_t j) {
+                return SameTemplate(kOurs, i, RouteOf(kOurs, i, -1), kTheirs, j, RouteOf(kTheirs, j, -1));
+            },
+            kept, step);
     }
 
     // A template changed on both sides: its fields one by one, its 3D
     // objects as a sequence of their own.
-    void MergeTemplate(const TMergeStep& s, int64_t id, TEntry& e)
+    void MergeTemplate(const TMergeStep& s, int64_t id)
     {
         const size_t k = size_t(s.base), j = size_t(s.ours), l = size_t(s.theirs);
         const TPopTemplate* rb = RouteOf(kBase, k, -1);
@@ -646,44 +678,44 @@ private:
                 if (f.i != 0 && name.kind == TValue::None)
                     fromTheirs[flag + 1] = fromTheirs[flag];
             }
-            TVersion v = Whole(kOurs, j, int64_t(k));
+            TPopTemplate t = Taken(kOurs, j, int64_t(k));
             for (size_t f = 0; f < kTemplateFields; ++f)
                 if (fromTheirs[f])
-                    CopyTemplateField(v.t, Template(kTheirs, l), rt, f);
-            return v;
+                    CopyTemplateField(t, Template(kTheirs, l), rt, f);
+            return t;
         };
 
-        const auto objectLabel = [this, k, j, l](TSide side, size_t i) {
+        const auto objectLabel = [k, j, l](TSide side, size_t i) {
             std::string out = "object ";
             AppendInt(out, int32_t(side == kBase ? k : side == kOurs ? j : l));
             out += '.';
             AppendInt(out, int32_t(i));
             return out;
         };
-        TSectionMerger<TObjectTraits> objects;
-        objects.Run(TSection::Object, RunOf(in_[kBase].doc, k), RunOf(in_[kOurs].doc, j),
-                    RunOf(in_[kTheirs].doc, l), how_, objectLabel, pending_, id);
+        std::vector<T3DObject> objects;
+        TPlainAccess<TObjectTraits, std::vector<T3DObject>> access(RunOf(Doc(kBase), k), RunOf(Doc(kOurs), j),
+                                                                   RunOf(Doc(kTheirs), l), objects);
+        MergeSection(access, TSection::Object, how_, objectLabel, pending_, id);
 
         // An empty run keeps a count of 0 or less as a file may hold it.
         const auto emptyCount = [](int32_t c) { return c < 0 ? c : 0; };
         const int32_t cb = emptyCount(Template(kBase, k).ObjectCount), co = emptyCount(Template(kOurs, j).ObjectCount),
                       ct = emptyCount(Template(kTheirs, l).ObjectCount);
-        const bool countConflict = objects.out.empty() && co != ct && co != cb && ct != cb;
+        const bool countConflict = objects.empty() && co != ct && co != cb && ct != cb;
         const auto count = [&](bool conflictsFromTheirs) {
-            if (!objects.out.empty())
-                return Count(objects.out);
+            if (!objects.empty())
+                return Count(objects);
             return co == ct || ct == cb ? co : co == cb ? ct : conflictsFromTheirs ? ct : co;
         };
 
-        const bool conflict = !choice.conflicts.empty() || countConflict;
         const auto add = [&](bool conflictsFromTheirs, bool last) {
-            TVersion v = build(conflictsFromTheirs);
-            v.t.ObjectCount = count(conflictsFromTheirs);
-            v.ownRun = true;
-            v.merged = last ? std::move(objects.out) : objects.out;
-            e.versions.push_back(std::move(v));
+            TMergedTemplate m{build(conflictsFromTheirs), {}};
+            m.t.ObjectCount = count(conflictsFromTheirs);
+            m.objects = last ? std::move(objects) : objects;
+            entries_[size_t(id)].Add({kBase, int32_t(merged_.size())});
+            merged_.push_back(std::move(m));
         };
-        if (!conflict) {
+        if (choice.conflicts.empty() && !countConflict) {
             add(false, true);
             return;
         }
@@ -704,67 +736,82 @@ private:
         pending_.push_back(std::move(p));
     }
 
-    std::vector<TKeysiteRec> KeysitesOf(TSide side) const
-    {
-        const TMapLists& d = in_[side].doc;
-        const int64_t templates = int64_t(d.listTemplates.size());
-        std::vector<TKeysiteRec> out;
-        out.reserve(d.listKeysites.size());
-        for (const TKeysitePlacement& k : d.listKeysites) {
-            const bool names = k.Template >= 0 && k.Template < templates;
-            out.push_back({names ? entryOf_[side][size_t(k.Template)] : kNumberOnly + k.Template, k.Template, side,
-                           k.X, k.Z});
+    class TKeysiteAccess {
+    public:
+        using Rec = TKeysiteRec;
+        static constexpr size_t kFields = 3;
+        static constexpr std::string_view kNames[kFields] = {"template", "x", "z"};
+
+        explicit TKeysiteAccess(TMerge& m) : m_(m) {}
+        size_t Size(TSide s) const { return m_.Doc(s).listKeysites.size(); }
+        const TKeysitePlacement& At(TSide s, size_t i) const { return m_.Doc(s).listKeysites[i]; }
+        bool Same(TSide s, size_t i, TSide u, size_t j) const
+        {
+            const TKeysitePlacement &a = At(s, i), &b = At(u, j);
+            return SameFloat(a.X, b.X) && SameFloat(a.Z, b.Z) && m_.KeysiteId(s, i) == m_.KeysiteId(u, j);
         }
-        return out;
-    }
+        void Fields(TSide s, size_t i, TValues& v) const
+        {
+            v[0] = TValue::OfInt(m_.KeysiteId(s, i));
+            v[1] = TValue::OfFloat(At(s, i).X);
+            v[2] = TValue::OfFloat(At(s, i).Z);
+        }
+        std::string Text(TSide s, size_t i, size_t f) const
+        {
+            TValues v;
+            Fields(s, i, v);
+            if (f == 0)
+                v[0] = TValue::OfInt(At(s, i).Template); // as that version holds it
+            return ValueText(v[f]);
+        }
+        Rec Get(TSide s, size_t i) const { return {m_.KeysiteId(s, i), At(s, i).Template, s, At(s, i).X, At(s, i).Z}; }
+        void CopyField(Rec& d, TSide s, size_t i, size_t f) const
+        {
+            const Rec r = Get(s, i);
+            if (f == 0)
+                d.id = r.id, d.number = r.number, d.side = r.side;
+            else if (f == 1)
+                d.x = r.x;
+            else
+                d.z = r.z;
+        }
+        void Put(const Rec& r, const TMergeStep& s) { m_.PutKeysite(r, &s); }
+        // Kept on both sides, it names a template both kept.
+        void PutOurs(size_t from, size_t n)
+        {
+            for (size_t i = from; i < from + n; ++i)
+                m_.PutKeysite(Get(kOurs, i), nullptr);
+        }
+        size_t Merged() const { return m_.result_.doc.listKeysites.size(); }
+
+    private:
+        TMerge& m_;
+    };
 
     void MergeKeysites()
     {
-        const std::vector<TKeysiteRec> b = KeysitesOf(kBase), o = KeysitesOf(kOurs), t = KeysitesOf(kTheirs);
-        TSectionMerger<TKeysiteTraits> m;
-        m.Run(TSection::Keysite, b, o, t, how_, Labels("keysite "), pending_);
-        // A merged keysite that names a template one side deleted keeps the
-        // template: losing either would lose what the other side did.
-        for (size_t i = 0; i < m.out.size(); ++i) {
-            const TKeysiteRec& k = m.out[i];
-            if (k.id < 0)
-                continue;
-            TEntry& e = entries_[size_t(k.id)];
-            if (!e.versions.empty() && !e.revived)
-                continue;
-            if (!e.canRevive)
-                continue; // named by no version: cannot happen; WriteKeysites keeps the number
-            if (!e.revived) {
-                e.versions.push_back(e.revive);
-                e.revived = true;
-            }
-            const TOrigin& from = m.origin[i];
-            TPending p;
-            p.c.kind = TMergeConflict::TemplateKept;
-            p.c.section = TSection::Keysite;
-            const TLabeler label = Labels("keysite ");
-            TMergeConflict::TValues v{"template", "", "", ""};
-            if (from.base >= 0) {
-                p.c.base = label(kBase, size_t(from.base));
-                v.base = std::to_string(b[size_t(from.base)].number);
-            }
-            if (from.ours >= 0) {
-                p.c.ours = label(kOurs, size_t(from.ours));
-                v.ours = std::to_string(o[size_t(from.ours)].number);
-            }
-            if (from.theirs >= 0) {
-                p.c.theirs = label(kTheirs, size_t(from.theirs));
-                v.theirs = std::to_string(t[size_t(from.theirs)].number);
-            }
-            p.c.values.push_back(std::move(v));
-            p.first = int64_t(i);
-            p.count = 1;
-            p.keptEntry = k.id;
-            p.namedBy = k.side;
-            p.namedNumber = k.number;
-            pending_.push_back(std::move(p));
-        }
-        keysites_ = std::move(m.out);
+        result_.doc.listKeysites.reserve(Doc(kOurs).listKeysites.size() + Doc(kTheirs).listKeysites.size());
+        TKeysiteAccess access(*this);
+        MergeSection(access, TSection::Keysite, how_, Labels("keysite "), pending_);
+    }
+
+    void NoteTemplateKept(const TKeysiteRec& k, const TMergeStep& s, size_t position)
+    {
+        TPending p = NewPending(TMergeConflict::TemplateKept, TSection::Keysite, s, Labels("keysite "));
+        TMergeConflict::TValues v{"template", "", "", ""};
+        if (s.base >= 0)
+            v.base = std::to_string(Doc(kBase).listKeysites[size_t(s.base)].Template);
+        if (s.ours >= 0)
+            v.ours = std::to_string(Doc(kOurs).listKeysites[size_t(s.ours)].Template);
+        if (s.theirs >= 0)
+            v.theirs = std::to_string(Doc(kTheirs).listKeysites[size_t(s.theirs)].Template);
+        p.c.values.push_back(std::move(v));
+        p.first = int64_t(position);
+        p.count = 1;
+        p.keptEntry = k.id;
+        p.namedBy = k.side;
+        p.namedNumber = k.number;
+        pending_.push_back(std::move(p));
     }
 
     void WriteTemplates()
@@ -772,37 +819,87 @@ private:
         TMapLists& d = result_.doc;
         size_t templates = 0, objects = 0;
         for (const TEntry& e : entries_)
-            for (const TVersion& v : e.versions) {
+            for (uint8_t i = 0; i < e.count; ++i) {
+                const TVersion& v = e.versions[i];
                 ++templates;
-                objects += v.ownRun ? v.merged.size() : v.run.size();
+                if (!donor_ || v.side != kOurs)
+                    objects += v.side == kBase ? merged_[size_t(v.index)].objects.size() : RunOf(Doc(v.side), size_t(v.index)).size();
             }
         d.listTemplates.reserve(templates);
-        d.list3DObjects.reserve(objects);
+        // Taking ours' objects, its runs stay where they are and the others
+        // go after them; Compact then drops the runs no template took.
+        std::vector<uint8_t> taken;
+        if (donor_) {
+            d.list3DObjects = std::move(donor_->list3DObjects);
+            taken.assign(Doc(kOurs).listTemplates.size(), 0);
+        }
+        d.list3DObjects.reserve(d.list3DObjects.size() + objects);
         for (TEntry& e : entries_) {
-            if (!e.versions.empty())
-                e.position = int64_t(d.listTemplates.size());
-            for (TVersion& v : e.versions) {
-                v.t.FirstObject = Count(d.list3DObjects);
-                if (v.ownRun)
-                    d.list3DObjects.insert(d.list3DObjects.end(), std::make_move_iterator(v.merged.begin()),
-                                           std::make_move_iterator(v.merged.end()));
-                else
-                    d.list3DObjects.insert(d.list3DObjects.end(), v.run.begin(), v.run.end());
-                d.listTemplates.push_back(std::move(v.t));
+            if (e.count > 0)
+                e.position = Count(d.listTemplates);
+            for (uint8_t i = 0; i < e.count; ++i) {
+                const TVersion& v = e.versions[i];
+                int32_t first = Count(d.list3DObjects);
+                if (v.side == kBase) {
+                    TMergedTemplate& m = merged_[size_t(v.index)];
+                    d.list3DObjects.insert(d.list3DObjects.end(), std::make_move_iterator(m.objects.begin()),
+                                           std::make_move_iterator(m.objects.end()));
+                    d.listTemplates.push_back(std::move(m.t));
+                } else {
+                    if (v.side == kOurs && donor_) {
+                        const TPopTemplate& t = Template(kOurs, size_t(v.index));
+                        if (!taken[size_t(v.index)]) {
+                            taken[size_t(v.index)] = 1;
+                            first = t.FirstObject;
+                        } else { // taken twice: a copy
+                            const auto from = d.list3DObjects.begin() + t.FirstObject;
+                            const std::vector<T3DObject> copy(from, from + std::max(t.ObjectCount, 0));
+                            d.list3DObjects.insert(d.list3DObjects.end(), copy.begin(), copy.end());
+                        }
+                    } else {
+                        const std::span<const T3DObject> run = RunOf(Doc(v.side), size_t(v.index));
+                        d.list3DObjects.insert(d.list3DObjects.end(), run.begin(), run.end());
+                    }
+                    d.listTemplates.push_back(Taken(v.side, size_t(v.index), e.base));
+                }
+                d.listTemplates.back().FirstObject = first;
             }
         }
+        if (donor_)
+            Compact();
+    }
+
+    // Moves the runs of the merged templates together, in the order they lie
+    // in, dropping the objects no template has.
+    void Compact()
+    {
+        TMapLists& d = result_.doc;
+        std::vector<size_t> order;
+        order.reserve(d.listTemplates.size());
+        for (size_t i = 0; i < d.listTemplates.size(); ++i)
+            if (d.listTemplates[i].ObjectCount > 0)
+                order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return d.listTemplates[a].FirstObject < d.listTemplates[b].FirstObject; });
+        auto& objects = d.list3DObjects;
+        int32_t write = 0;
+        for (size_t i : order) {
+            TPopTemplate& t = d.listTemplates[i];
+            if (t.FirstObject != write)
+                std::move(objects.begin() + t.FirstObject, objects.begin() + t.FirstObject + t.ObjectCount,
+                          objects.begin() + write);
+            t.FirstObject = write;
+            write += t.ObjectCount;
+        }
+        objects.erase(objects.begin() + write, objects.end());
     }
 
     void WriteKeysites()
     {
         TRecordList<TKeysitePlacement>& out = result_.doc.listKeysites;
-        out.reserve(keysites_.size());
-        for (const TKeysiteRec& k : keysites_) {
-            int32_t number = k.number;
-            if (k.id >= 0 && entries_[size_t(k.id)].position >= 0)
-                number = int32_t(entries_[size_t(k.id)].position);
-            out.push_back({number, k.x, k.z});
-        }
+        for (size_t i = 0; i < out.size(); ++i)
+            if (namesEntry_[i])
+                out[i].Template = int32_t(entries_[size_t(out[i].Template)].position);
     }
 
     // Taken from the side that changed it. Saving as TAVA drops every route
@@ -816,7 +913,7 @@ private:
             std::vector<size_t> lost;
             const TMapLists& base = in_[kBase].doc;
             for (const TEntry& e : entries_)
-                for (size_t v = 0; v < e.versions.size(); ++v) {
+                for (size_t v = 0; v < e.count; ++v) {
                     const TPopTemplate& m = result_.doc.listTemplates[size_t(e.position) + v];
                     if (m.HasRouteObject == 0)
                         continue;
@@ -866,7 +963,7 @@ private:
             case TSection::Template: {
                 const TEntry& e = entries_[size_t(p.entry)];
                 if (e.position >= 0)
-                    labels("template ", e.position, int(e.versions.size()), c.merged);
+                    labels("template ", e.position, e.count, c.merged);
                 break;
             }
             case TSection::Object: {
@@ -902,7 +999,13 @@ private:
 TMergeResult MergeMaps(const TMergeInput& base, const TMergeInput& ours, const TMergeInput& theirs,
                        TMergeResolution how)
 {
-    return TMerge(base, ours, theirs, how).Run();
+    return TMerge(base, ours, theirs, how, nullptr).Run();
+}
+
+TMergeResult MergeMapsTakingOurs(const TMergeInput& base, TMapLists& ours, int32_t oursFormat, const TMergeInput& theirs,
+                                 TMergeResolution how)
+{
+    return TMerge(base, {ours, oursFormat}, theirs, how, &ours).Run();
 }
 
 } // namespace interchange

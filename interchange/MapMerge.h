@@ -64,5 +64,9 @@ struct TMergeResult {
 
 TMergeResult MergeMaps(const TMergeInput& base, const TMergeInput& ours, const TMergeInput& theirs,
                        TMergeResolution how);
+// The same, but the merged map takes ours' 3D objects (most of a large map)
+// instead of a copy of them: ours is left without any.
+TMergeResult MergeMapsTakingOurs(const TMergeInput& base, TMapLists& ours, int32_t oursFormat,
+                                 const TMergeInput& theirs, TMergeResolution how);
 
 } // namespace interchange

@@ -61,78 +61,132 @@ TSideAlignment AlignSide(size_t nBase, size_t nSide, const std::function<bool(si
                          const std::function<int(size_t, size_t)>& alike)
 {
     TSideAlignment a;
-    a.match.assign(nBase, -1);
-    a.changed.assign(nBase, 0);
-    size_t b = 0, s = 0;
     for (const THunk& h : Align(nBase, nSide, same)) {
-        for (; b < h.aFrom; ++b, ++s)
-            a.match[b] = int64_t(s);
+        TSideAlignment::TBlock& b = a.blocks.emplace_back();
+        b.aFrom = h.aFrom, b.aTo = h.aTo, b.bFrom = h.bFrom, b.bTo = h.bTo;
+        b.match.assign(h.aTo - h.aFrom, -1);
+        b.changed.assign(h.aTo - h.aFrom, 0);
         // Records the side added go right after the base record paired
         // before them, so that they stay in front of deleted ones.
         size_t gap = h.aFrom, next = h.bFrom;
         for (const auto& [bi, si] : PairWithin(h, alike)) {
             if (si > next)
-                a.added.push_back({gap, next, si});
-            a.match[bi] = int64_t(si);
-            a.changed[bi] = !same(bi, si); // a block too long to align may pair equal records
+                b.added.push_back({gap, next, si});
+            b.match[bi - h.aFrom] = int64_t(si);
+            b.changed[bi - h.aFrom] = !same(bi, si); // a block too long to align may pair equal records
             gap = bi + 1;
             next = si + 1;
         }
         if (next < h.bTo)
-            a.added.push_back({gap, next, h.bTo});
-        b = h.aTo;
-        s = h.bTo;
+            b.added.push_back({gap, next, h.bTo});
     }
-    for (; b < nBase; ++b, ++s)
-        a.match[b] = int64_t(s);
+    (void)nSide;
     return a;
 }
 
-std::vector<TMergeStep> MergeSequences(size_t nBase, const TSideAlignment& ours, const TSideAlignment& theirs,
-                                       const std::function<bool(size_t, size_t)>& sameAdded)
-{
-    std::vector<TMergeStep> steps;
-    steps.reserve(nBase + 16);
-    size_t nextOurs = 0, nextTheirs = 0;
-    const auto runAt = [](const TSideAlignment& side, size_t& next, size_t gap) -> const TSideAlignment::TRun* {
-        if (next < side.added.size() && side.added[next].gap == gap)
-            return &side.added[next++];
-        return nullptr;
-    };
-    for (size_t g = 0;; ++g) {
-        const TSideAlignment::TRun* o = runAt(ours, nextOurs, g);
-        const TSideAlignment::TRun* t = runAt(theirs, nextTheirs, g);
-        bool equal = o && t && o->to - o->from == t->to - t->from;
-        for (size_t i = 0; equal && o->from + i < o->to; ++i)
-            equal = sameAdded(o->from + i, t->from + i);
-        if (equal) {
-            for (size_t i = 0; o->from + i < o->to; ++i)
-                steps.push_back({TMergeStep::AddedBoth, -1, int64_t(o->from + i), int64_t(t->from + i)});
-        } else {
-            for (size_t i = o ? o->from : 0; o && i < o->to; ++i)
-                steps.push_back({TMergeStep::AddedOurs, -1, int64_t(i), -1});
-            for (size_t i = t ? t->from : 0; t && i < t->to; ++i)
-                steps.push_back({TMergeStep::AddedTheirs, -1, -1, int64_t(i)});
+namespace {
+
+// Where one side stands while the base is walked.
+class TCursor {
+public:
+    TCursor(const TSideAlignment& a, size_t nBase) : a_(a), nBase_(nBase) {}
+
+    // The first base position from g on where this side has a block.
+    size_t NextBlock() const { return b_ < a_.blocks.size() ? a_.blocks[b_].aFrom : nBase_; }
+    // The side's index of base record g, which lies outside every block.
+    size_t Kept(size_t g) const { return size_t(int64_t(g) + offset_); }
+
+    // The run this side added before base record g: [from, to), or empty.
+    std::pair<size_t, size_t> AddedAt(size_t g) const
+    {
+        if (const TSideAlignment::TBlock* b = In(g, true))
+            for (const TSideAlignment::TRun& r : b->added)
+                if (r.gap == g)
+                    return {r.from, r.to};
+        return {0, 0};
+    }
+    // Done with gap g: a block ends with its last gap.
+    void PassGap(size_t g)
+    {
+        if (b_ < a_.blocks.size() && a_.blocks[b_].aTo == g) {
+            offset_ = int64_t(a_.blocks[b_].bTo) - int64_t(a_.blocks[b_].aTo);
+            ++b_;
         }
+    }
+    // What became of base record g: the side's record (-1: deleted), and
+    // whether it changed.
+    std::pair<int64_t, bool> At(size_t g) const
+    {
+        if (const TSideAlignment::TBlock* b = In(g, false))
+            return {b->match[g - b->aFrom], b->changed[g - b->aFrom] != 0};
+        return {int64_t(Kept(g)), false};
+    }
+
+private:
+    const TSideAlignment& a_;
+    size_t nBase_;
+    size_t b_ = 0;
+    int64_t offset_ = 0;
+
+    const TSideAlignment::TBlock* In(size_t g, bool gap) const
+    {
+        if (b_ >= a_.blocks.size())
+            return nullptr;
+        const TSideAlignment::TBlock& b = a_.blocks[b_];
+        return b.aFrom <= g && (gap ? g <= b.aTo : g < b.aTo) ? &b : nullptr;
+    }
+};
+
+} // namespace
+
+void MergeSequences(size_t nBase, const TSideAlignment& ours, const TSideAlignment& theirs,
+                    const std::function<bool(size_t, size_t)>& sameAdded,
+                    const std::function<void(size_t, size_t, size_t, size_t)>& kept,
+                    const std::function<void(const TMergeStep&)>& step)
+{
+    TCursor o(ours, nBase), t(theirs, nBase);
+    for (size_t g = 0;;) {
+        const size_t next = std::min({o.NextBlock(), t.NextBlock(), nBase});
+        if (next > g) {
+            kept(g, o.Kept(g), t.Kept(g), next - g);
+            g = next;
+        }
+        const auto [oFrom, oTo] = o.AddedAt(g);
+        const auto [tFrom, tTo] = t.AddedAt(g);
+        bool equal = oTo > oFrom && oTo - oFrom == tTo - tFrom;
+        for (size_t i = 0; equal && oFrom + i < oTo; ++i)
+            equal = sameAdded(oFrom + i, tFrom + i);
+        if (equal) {
+            for (size_t i = 0; oFrom + i < oTo; ++i)
+                step({TMergeStep::AddedBoth, -1, int64_t(oFrom + i), int64_t(tFrom + i)});
+        } else {
+            for (size_t i = oFrom; i < oTo; ++i)
+                step({TMergeStep::AddedOurs, -1, int64_t(i), -1});
+            for (size_t i = tFrom; i < tTo; ++i)
+                step({TMergeStep::AddedTheirs, -1, -1, int64_t(i)});
+        }
+        o.PassGap(g);
+        t.PassGap(g);
         if (g == nBase)
             break;
-        const int64_t mo = ours.match[g], mt = theirs.match[g];
-        const bool co = mo >= 0 && ours.changed[g], ct = mt >= 0 && theirs.changed[g];
-        TMergeStep::Kind kind;
-        if (mo >= 0 && mt >= 0)
-            kind = co && ct ? TMergeStep::ChangedBoth
-                : co        ? TMergeStep::TakeOurs
-                : ct        ? TMergeStep::TakeTheirs
-                            : TMergeStep::Kept;
-        else if (mo < 0 && ct)
-            kind = TMergeStep::DeletedOurs;
-        else if (mt < 0 && co)
-            kind = TMergeStep::DeletedTheirs;
-        else
-            kind = TMergeStep::DeletedQuietly;
-        steps.push_back({kind, int64_t(g), mo, mt});
+        const auto [mo, co] = o.At(g);
+        const auto [mt, ct] = t.At(g);
+        if (mo >= 0 && mt >= 0 && !co && !ct) {
+            kept(g, size_t(mo), size_t(mt), 1);
+        } else {
+            TMergeStep::Kind kind;
+            if (mo >= 0 && mt >= 0)
+                kind = co && ct ? TMergeStep::ChangedBoth : co ? TMergeStep::TakeOurs : TMergeStep::TakeTheirs;
+            else if (mo < 0 && ct)
+                kind = TMergeStep::DeletedOurs;
+            else if (mt < 0 && co)
+                kind = TMergeStep::DeletedTheirs;
+            else
+                kind = TMergeStep::DeletedQuietly;
+            step({kind, int64_t(g), mo, mt});
+        }
+        ++g;
     }
-    return steps;
 }
 
 } // namespace interchange

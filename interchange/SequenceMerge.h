@@ -12,18 +12,21 @@
 
 namespace interchange {
 
-// One side against the base.
+// One side against the base: the blocks where they differ. Outside them
+// every base record is kept as it is, in order.
 struct TSideAlignment {
-    // Per base record: the side's record it became, or -1 when the side
-    // deleted it; changed when that record differs from the base one.
-    std::vector<int64_t> match;
-    std::vector<uint8_t> changed;
-    // Records the side added, each run before base record `gap` (gap = the
-    // base's size: at the end); in gap order, at most one run per gap.
     struct TRun {
-        size_t gap, from, to;
+        size_t gap, from, to; // side records [from, to) added before base record `gap`
     };
-    std::vector<TRun> added;
+    struct TBlock {
+        size_t aFrom, aTo, bFrom, bTo; // base [aFrom, aTo) became side [bFrom, bTo)
+        // Per base record of the block: the side's record it became, or -1
+        // when deleted; changed when that record differs.
+        std::vector<int64_t> match;
+        std::vector<uint8_t> changed;
+        std::vector<TRun> added; // in gap order, at most one per gap
+    };
+    std::vector<TBlock> blocks;
 };
 
 // same(b, s): base record b and side record s are equal. alike(b, s): how
@@ -34,24 +37,26 @@ TSideAlignment AlignSide(size_t nBase, size_t nSide, const std::function<bool(si
 
 struct TMergeStep {
     enum Kind : uint8_t {
-        Kept,            // unchanged on both sides
-        TakeOurs,        // changed on ours only
-        TakeTheirs,      // changed on theirs only
-        ChangedBoth,     // changed on both: merge field by field
-        DeletedOurs,     // deleted on ours, changed on theirs: a conflict
-        DeletedTheirs,   // changed on ours, deleted on theirs: a conflict
-        DeletedQuietly,  // deleted on one side and unchanged on the other, or deleted on both
-        AddedOurs,       // added on ours only (or runs that differ: ours first)
+        TakeOurs,       // changed on ours only
+        TakeTheirs,     // changed on theirs only
+        ChangedBoth,    // changed on both: merge field by field
+        DeletedOurs,    // deleted on ours, changed on theirs: a conflict
+        DeletedTheirs,  // changed on ours, deleted on theirs: a conflict
+        DeletedQuietly, // deleted on one side and unchanged on the other, or deleted on both
+        AddedOurs,      // added on ours only (or runs that differ: ours first)
         AddedTheirs,
-        AddedBoth,       // added on both at the same place, the runs equal: once
+        AddedBoth,      // added on both at the same place, the runs equal: once
     } kind;
     // Record indices in each version; -1 where the record is not there.
     int64_t base = -1, ours = -1, theirs = -1;
 };
 
-// The steps in merged order. sameAdded(o, t): record o of ours equals record
-// t of theirs (for runs added at the same place).
-std::vector<TMergeStep> MergeSequences(size_t nBase, const TSideAlignment& ours, const TSideAlignment& theirs,
-                                       const std::function<bool(size_t, size_t)>& sameAdded);
+// Walks the merge in merged order: kept(base, ours, theirs, n) for n records
+// unchanged on both sides, step() for every other record. sameAdded(o, t):
+// record o of ours equals record t of theirs (for runs added at one place).
+void MergeSequences(size_t nBase, const TSideAlignment& ours, const TSideAlignment& theirs,
+                    const std::function<bool(size_t, size_t)>& sameAdded,
+                    const std::function<void(size_t, size_t, size_t, size_t)>& kept,
+                    const std::function<void(const TMergeStep&)>& step);
 
 } // namespace interchange

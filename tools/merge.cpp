@@ -5,24 +5,53 @@
 #include "interchange/MapMerge.h"
 #include "interchange/MergeReport.h"
 
+#include <thread>
+#include <vector>
+
 namespace tools {
 
 namespace {
 
+struct TInputMap {
+    std::string file;
+    TMapLists doc;
+    int32_t routeFormat = 1;
+    std::string trouble; // why it is not merged
+};
+
 // Loads a map whole; a damaged one is refused, since merging what could be
 // read would drop the rest without a word.
-bool LoadWhole(const std::string& file, TMapLists& doc, int32_t& routeFormat)
+void LoadWhole(TInputMap& in)
 {
     TQuietEvents events;
-    routeFormat = 1;
-    const TLoadResult r = LoadMap(file, doc, routeFormat, events);
-    if (r == TLoadResult::Loaded)
-        return true;
+    const TLoadResult r = LoadMap(in.file, in.doc, in.routeFormat, events);
     if (r == TLoadResult::UnexpectedEOF)
-        Complain(file + ": damaged (\"" + events.last + "\"; see tessera-map check): not merged");
-    else
-        Complain(file + ": " + ReadFailure(file));
-    return false;
+        in.trouble = in.file + ": damaged (\"" + events.last + "\"; see tessera-map check): not merged";
+    else if (r != TLoadResult::Loaded)
+        in.trouble = in.file + ": " + ReadFailure(in.file);
+}
+
+// The three maps, two of them on threads of their own: loading is most of
+// a merge's time, and each load waits on its own memory.
+bool LoadAll(TInputMap (&in)[3])
+{
+    std::vector<std::thread> threads;
+    if (std::thread::hardware_concurrency() > 1)
+        for (int i = 1; i < 3; ++i)
+            threads.emplace_back(LoadWhole, std::ref(in[i]));
+    LoadWhole(in[0]);
+    for (std::thread& t : threads)
+        t.join();
+    if (threads.empty())
+        for (int i = 1; i < 3; ++i)
+            LoadWhole(in[i]);
+    bool ok = true;
+    for (const TInputMap& m : in)
+        if (!m.trouble.empty()) {
+            Complain(m.trouble);
+            ok = false;
+        }
+    return ok;
 }
 
 bool WriteText(const std::string& file, const std::string& text)
@@ -72,18 +101,15 @@ void AddMerge(CLI::App& app, int& status)
                 "and git config merge.tessera.driver 'tessera-map merge %O %A %B -o %A --path %P'.");
     cmd->callback([o, &status] {
         status = 2;
-        TMapLists base, ours, theirs;
-        int32_t baseFormat = 1, oursFormat = 1, theirsFormat = 1;
-        const bool loaded = LoadWhole(o->base, base, baseFormat);
-        // every input is checked, so that one run names every trouble
-        const bool oursLoaded = LoadWhole(o->ours, ours, oursFormat);
-        const bool theirsLoaded = LoadWhole(o->theirs, theirs, theirsFormat);
-        if (!loaded || !oursLoaded || !theirsLoaded)
+        TInputMap in[3];
+        in[0].file = o->base, in[1].file = o->ours, in[2].file = o->theirs;
+        if (!LoadAll(in)) // names every input in trouble
             return;
         const TMergeResolution how = o->both ? TMergeResolution::Union
             : o->theirsWins                  ? TMergeResolution::Theirs
                                              : TMergeResolution::Ours;
-        const TMergeResult r = MergeMaps({base, baseFormat}, {ours, oursFormat}, {theirs, theirsFormat}, how);
+        const TMergeResult r = MergeMapsTakingOurs({in[0].doc, in[0].routeFormat}, in[1].doc, in[1].routeFormat,
+                                                   {in[2].doc, in[2].routeFormat}, how);
         const std::string name = o->path.empty() ? o->out : o->path;
         const std::string text = MergeReportText(r, how, name);
         const std::string report = o->json ? MergeReportJson(r, how, name) : text;

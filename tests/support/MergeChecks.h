@@ -30,18 +30,22 @@ inline Loaded LoadBytes(const std::string& bytes)
     return l;
 }
 
+// As the command merges: maps loaded from their bytes, the merged map
+// taking ours' 3D objects, the result saved. `copied`: the bytes of the
+// merge that copies them, which must be the same.
 struct Merged {
     TMergeResult r;
-    std::string bytes;
+    std::string bytes, copied;
 };
 
-// As the command merges: maps loaded from their bytes, the result saved.
 inline Merged Merge(const std::string& b, const std::string& o, const std::string& t,
                     TMergeResolution how = TMergeResolution::Ours)
 {
-    const Loaded lb = LoadBytes(b), lo = LoadBytes(o), lt = LoadBytes(t);
+    Loaded lb = LoadBytes(b), lo = LoadBytes(o), lt = LoadBytes(t);
     Merged m;
-    m.r = MergeMaps({lb.doc, lb.routeFormat}, {lo.doc, lo.routeFormat}, {lt.doc, lt.routeFormat}, how);
+    const TMergeResult copied = MergeMaps({lb.doc, lb.routeFormat}, {lo.doc, lo.routeFormat}, {lt.doc, lt.routeFormat}, how);
+    m.copied = SaveMapBytes(copied.doc, copied.routeFormat);
+    m.r = MergeMapsTakingOurs({lb.doc, lb.routeFormat}, lo.doc, lo.routeFormat, {lt.doc, lt.routeFormat}, how);
     m.bytes = SaveMapBytes(m.r.doc, m.r.routeFormat);
     return m;
 }
@@ -118,6 +122,8 @@ inline std::string CheckValid(const Merged& m, const char* what)
 {
     if (!RunInvariantHolds(m.r.doc))
         return std::string(what) + ": the run invariant does not hold";
+    if (m.bytes != m.copied)
+        return std::string(what) + ": taking ours' objects gives other bytes than copying them";
     const Loaded again = LoadBytes(m.bytes);
     if (!again.ok || SaveMapBytes(again.doc, again.routeFormat) != m.bytes)
         return std::string(what) + ": does not load back to the same bytes";
@@ -141,7 +147,7 @@ inline std::string CheckProperties(const std::string& b, const std::string& x, c
         const Merged m = Merge(c.base, c.ours, c.theirs);
         if (!m.r.Clean())
             return std::string(c.what) + ": conflicts reported\n" + MergeReportText(m.r, TMergeResolution::Ours, "m");
-        if (m.bytes != c.expected)
+        if (m.bytes != c.expected || m.copied != c.expected)
             return std::string(c.what) + ": other bytes";
     }
     // merge(B, X, Y) resolved to X is merge(B, Y, X) resolved to X.

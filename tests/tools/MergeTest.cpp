@@ -361,20 +361,25 @@ TEST(SequenceMerge, AlignSidePairsByLikenessAndPlacesAddedRuns)
             base.size(), side.size(), [=](size_t i, size_t j) { return base[i] == side[j]; },
             [=](size_t i, size_t j) { return std::make_pair(i, j) == alike ? 1 : 0; });
     };
+    const auto run = [](const TSideAlignment::TRun& r) { return std::vector<size_t>{r.gap, r.from, r.to}; };
     TSideAlignment a = align({1, 2, 3}, {1, 9, 3}, {9, 9});
-    EXPECT_EQ(a.match, (std::vector<int64_t>{0, 1, 2}));
-    EXPECT_EQ(a.changed, (std::vector<uint8_t>{0, 1, 0}));
-    EXPECT_TRUE(a.added.empty());
+    ASSERT_EQ(a.blocks.size(), 1u);
+    EXPECT_EQ(a.blocks[0].aFrom, 1u);
+    EXPECT_EQ(a.blocks[0].match, (std::vector<int64_t>{1}));
+    EXPECT_EQ(a.blocks[0].changed, (std::vector<uint8_t>{1}));
+    EXPECT_TRUE(a.blocks[0].added.empty());
 
     a = align({1, 2, 3}, {1, 7, 8, 9, 3}, {1, 2}); // 2 became 8
-    EXPECT_EQ(a.match, (std::vector<int64_t>{0, 2, 4}));
-    ASSERT_EQ(a.added.size(), 2u);
-    EXPECT_EQ(std::vector<size_t>({a.added[0].gap, a.added[0].from, a.added[0].to}), std::vector<size_t>({1, 1, 2}));
-    EXPECT_EQ(std::vector<size_t>({a.added[1].gap, a.added[1].from, a.added[1].to}), std::vector<size_t>({2, 3, 4}));
+    ASSERT_EQ(a.blocks.size(), 1u);
+    EXPECT_EQ(a.blocks[0].match, (std::vector<int64_t>{2}));
+    ASSERT_EQ(a.blocks[0].added.size(), 2u);
+    EXPECT_EQ(run(a.blocks[0].added[0]), (std::vector<size_t>{1, 1, 2}));
+    EXPECT_EQ(run(a.blocks[0].added[1]), (std::vector<size_t>{2, 3, 4}));
 
     a = align({1, 2, 3, 4}, {1, 9, 4}, {2, 1}); // 3 became 9, 2 was deleted
-    EXPECT_EQ(a.match, (std::vector<int64_t>{0, -1, 1, 2}));
-    EXPECT_EQ(a.changed, (std::vector<uint8_t>{0, 0, 1, 0}));
+    ASSERT_EQ(a.blocks.size(), 1u);
+    EXPECT_EQ(a.blocks[0].match, (std::vector<int64_t>{-1, 1}));
+    EXPECT_EQ(a.blocks[0].changed, (std::vector<uint8_t>{0, 1}));
 }
 
 struct Seed {
