@@ -14,6 +14,7 @@ namespace {
 
 struct TInputMap {
     std::string file;
+    std::string name; // as messages name it
     TMapLists doc;
     int32_t routeFormat = 1;
     std::string trouble; // why it is not merged
@@ -26,9 +27,9 @@ void LoadWhole(TInputMap& in)
     TQuietEvents events;
     const TLoadResult r = LoadMap(in.file, in.doc, in.routeFormat, events);
     if (r == TLoadResult::UnexpectedEOF)
-        in.trouble = in.file + ": damaged (\"" + events.last + "\"; see tessera-map check): not merged";
+        in.trouble = in.name + ": damaged (\"" + events.last + "\"; see tessera-map check): not merged";
     else if (r != TLoadResult::Loaded)
-        in.trouble = in.file + ": " + ReadFailure(in.file);
+        in.trouble = in.name + ": " + ReadFailure(in.file);
 }
 
 // The three maps, two of them on threads of their own: loading is most of
@@ -103,6 +104,10 @@ void AddMerge(CLI::App& app, int& status)
         status = 2;
         TInputMap in[3];
         in[0].file = o->base, in[1].file = o->ours, in[2].file = o->theirs;
+        // git hands the driver temporary files: the map's path says more
+        const char* roles[] = {"base", "ours", "theirs"};
+        for (int i = 0; i < 3; ++i)
+            in[i].name = o->path.empty() ? in[i].file : o->path + " (" + roles[i] + ")";
         if (!LoadAll(in)) // names every input in trouble
             return;
         const TMergeResolution how = o->both ? TMergeResolution::Union

@@ -102,9 +102,10 @@ struct MapModel {
     std::string Bytes() const { return SaveMapBytes(ToDoc(), routeFormat); }
 };
 
-// Makes maps and edits them. Values come from a wide range, so that two
-// records made apart are different; `narrow` draws them from a handful, so
-// that equal records (the hard case for matching) are common.
+// Makes maps and edits them. Every record made or changed gets a value of
+// its own (a stamp), so that no two records are equal, whatever the
+// choices; `narrow` draws every value from a handful instead, so that equal
+// records (the hard case for matching) are common.
 class TEditor {
 public:
     TEditor(TChooser& c, bool narrow) : c_(c), narrow_(narrow) {}
@@ -121,7 +122,7 @@ public:
         for (uint32_t i = 0; i < airbases; ++i)
             m.airbases.push_back({nextId++, {Coord(), Coord(), Name()}});
         for (uint32_t i = 0; i < sams; ++i)
-            m.sams.push_back({nextId++, {Coord(), Coord()}});
+            m.sams.push_back({nextId++, {Coord(), Unique()}});
         return m;
     }
 
@@ -134,7 +135,7 @@ public:
         const auto own = [&](uint64_t id) { return id >= firstNew || mine(id); };
         for (int e = 0; e < count; ++e) {
             switch (c_.Pick(variants ? 17 : 16)) {
-            case 0: Insert(m.sams, MSam{nextId++, {Coord(), Coord()}}); break;
+            case 0: Insert(m.sams, MSam{nextId++, {Coord(), Unique()}}); break;
             case 1: Erase(m.sams, own); break;
             case 2:
                 if (MSam* s = Any(m.sams, own))
@@ -192,15 +193,21 @@ private:
     TChooser& c_;
     bool narrow_;
 
+    int32_t stamp_ = 1;
+
     float Coord() { return narrow_ ? float(c_.Pick(3)) : float(int32_t(c_.Pick(2000001)) - 1000000) / 8; }
-    std::string Name() { return "n" + std::to_string(c_.Pick(narrow_ ? 3 : 100000)); }
+    // Never a value Coord() gives (those are whole eighths), never the same twice.
+    float Unique() { return narrow_ ? Coord() : 0.0625f + float(stamp_++); }
+    std::string Name() { return "n" + std::to_string(narrow_ ? int32_t(c_.Pick(3)) : stamp_++); }
+    int32_t Type() { return narrow_ ? int32_t(c_.Pick(3)) : 1000 + stamp_++; }
+    // x, z or both; z, where stamps go, only to a new stamp.
     void Move(float& x, float& z)
     {
         const uint32_t which = c_.Pick(3);
         if (which != 1)
             x = Coord();
         if (which != 0)
-            z = Coord();
+            z = Unique();
     }
 
     template <class R>
@@ -229,7 +236,7 @@ private:
     MTemplate NewTemplate(const MapModel& m, uint64_t& nextId)
     {
         MTemplate t{nextId++, {}, {}};
-        t.t.Type = int32_t(c_.Pick(narrow_ ? 3 : 1000));
+        t.t.Type = Type();
         t.t.HasAppObject = int32_t(c_.Pick(3)); // 2: a flag as a file may hold it
         t.t.AppObject = t.t.HasAppObject ? Name() : "";
         t.t.HasBaseObject = int32_t(c_.Pick(2));
@@ -247,7 +254,7 @@ private:
     // number that names no template in any version.
     MKeysite NewKeysite(const MapModel& m, uint64_t& nextId, const std::function<bool(uint64_t)>& own)
     {
-        MKeysite k{nextId++, 0, c_.Chance(50) ? -1 : 1000, Coord(), Coord()};
+        MKeysite k{nextId++, 0, c_.Chance(50) ? -1 : 1000, Coord(), Unique()};
         std::vector<uint64_t> allowed;
         for (const MTemplate& t : m.templates)
             if (own(t.id))
@@ -272,7 +279,7 @@ private:
     void ChangeTemplate(const MapModel& m, MTemplate& t)
     {
         switch (c_.Pick(m.routeFormat ? 5 : 4)) {
-        case 0: t.t.Type = int32_t(c_.Pick(narrow_ ? 3 : 1000)); break;
+        case 0: t.t.Type = Type(); break;
         case 1:
             t.t.HasAppObject = t.t.HasAppObject ? 0 : 1;
             if (t.t.HasAppObject)

@@ -150,6 +150,21 @@ TEST(GitMerge, DriverMergesMapsRecordByRecord)
               "conflict: sam 1 (ours sam 1, theirs sam 1; merged sam 1): x: base 3, ours 5, theirs 6; took ours\n");
     // As docs/git.md says: check the map, then git add and commit.
     EXPECT_EQ(run("add maps/theatre.BIN && " + git + "commit -qm merged").status, 0);
+
+    // A damaged map on their side is not merged: ours stays whole, as a conflict.
+    ASSERT_EQ(run("checkout -q -b cut").status, 0);
+    Write(map, Read(map).substr(0, 40));
+    ASSERT_EQ(run("commit -qam 'cut: a map cut short' && " + git + "checkout -q main").status, 0);
+    Write(map, Map({{10, 2}, {7, 4}}, "Kandahar").Bytes());
+    ASSERT_EQ(run("commit -qam 'main: SAM 1 to 7'").status, 0);
+    const std::string before = Read(map);
+    const Result refused = run("merge --no-edit cut");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("tessera-map: maps/theatre.BIN (theirs): damaged (\"Unexpected EOF\"; see tessera-map "
+                               "check): not merged"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(Read(map), before);
 }
 
 } // namespace
