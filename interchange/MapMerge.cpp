@@ -460,13 +460,14 @@ public:
     {
         TRecordList<TKeysitePlacement>& out = result_.doc.listKeysites;
         bool names = k.id >= 0;
-        if (names && s) {
+        if (names) {
             TEntry& e = entries_[size_t(k.id)];
             if (e.count == 0 && e.revive.side != kBase) {
                 e.Add(e.revive);
                 e.revived = true;
             }
-            if (e.revived)
+            // (a keysite kept on both sides names a template both kept)
+            if (e.revived && s)
                 NoteTemplateKept(k, *s, out.size());
             names = e.count > 0; // not kept: cannot happen, but the number stays then
         }
@@ -827,57 +828,62 @@ private:
             }
         d.listTemplates.reserve(templates);
         // Taking ours' objects, its runs stay where they are and the others
-        // go after them; Compact then drops the runs no template took.
-        std::vector<uint8_t> taken;
+        // gather in `extra`; Compact then drops the runs no template took
+        // and appends the others, so that the large list is not copied.
+        TRecordList<T3DObject> extra;
+        std::vector<uint8_t> taken, inExtra;
         if (donor_) {
             d.list3DObjects = std::move(donor_->list3DObjects);
             taken.assign(Doc(kOurs).listTemplates.size(), 0);
+            inExtra.reserve(templates);
         }
-        d.list3DObjects.reserve(d.list3DObjects.size() + objects);
+        extra.reserve(objects);
         for (TEntry& e : entries_) {
             if (e.count > 0)
                 e.position = Count(d.listTemplates);
             for (uint8_t i = 0; i < e.count; ++i) {
                 const TVersion& v = e.versions[i];
-                int32_t first = Count(d.list3DObjects);
+                int32_t first = Count(extra);
+                bool inPlace = false;
                 if (v.side == kBase) {
                     TMergedTemplate& m = merged_[size_t(v.index)];
-                    d.list3DObjects.insert(d.list3DObjects.end(), std::make_move_iterator(m.objects.begin()),
-                                           std::make_move_iterator(m.objects.end()));
+                    extra.insert(extra.end(), std::make_move_iterator(m.objects.begin()),
+                                  std::make_move_iterator(m.objects.end()));
                     d.listTemplates.push_back(std::move(m.t));
                 } else {
-                    if (v.side == kOurs && donor_) {
-                        const TPopTemplate& t = Template(kOurs, size_t(v.index));
-                        if (!taken[size_t(v.index)]) {
-                            taken[size_t(v.index)] = 1;
-                            first = t.FirstObject;
-                        } else { // taken twice: a copy
-                            const auto from = d.list3DObjects.begin() + t.FirstObject;
-                            const std::vector<T3DObject> copy(from, from + std::max(t.ObjectCount, 0));
-                            d.list3DObjects.insert(d.list3DObjects.end(), copy.begin(), copy.end());
-                        }
+                    const TPopTemplate& t = Template(v.side, size_t(v.index));
+                    if (v.side == kOurs && donor_ && !taken[size_t(v.index)]) {
+                        taken[size_t(v.index)] = 1;
+                        first = t.FirstObject;
+                        inPlace = true;
                     } else {
-                        const std::span<const T3DObject> run = RunOf(Doc(v.side), size_t(v.index));
-                        d.list3DObjects.insert(d.list3DObjects.end(), run.begin(), run.end());
+                        const TRecordList<T3DObject>& from = v.side == kOurs && donor_ ? d.list3DObjects : Doc(v.side).list3DObjects;
+                        if (t.ObjectCount > 0)
+                            extra.insert(extra.end(), from.begin() + t.FirstObject,
+                                          from.begin() + t.FirstObject + t.ObjectCount);
                     }
                     d.listTemplates.push_back(Taken(v.side, size_t(v.index), e.base));
                 }
                 d.listTemplates.back().FirstObject = first;
+                if (donor_)
+                    inExtra.push_back(!inPlace);
             }
         }
         if (donor_)
-            Compact();
+            Compact(inExtra, extra);
+        else
+            d.list3DObjects.swap(extra);
     }
 
-    // Moves the runs of the merged templates together, in the order they lie
-    // in, dropping the objects no template has.
-    void Compact()
+    // Moves the runs left in ours' list together, in the order they lie in,
+    // dropping the objects no template took, and appends the others.
+    void Compact(const std::vector<uint8_t>& inExtra, TRecordList<T3DObject>& extra)
     {
         TMapLists& d = result_.doc;
         std::vector<size_t> order;
         order.reserve(d.listTemplates.size());
         for (size_t i = 0; i < d.listTemplates.size(); ++i)
-            if (d.listTemplates[i].ObjectCount > 0)
+            if (!inExtra[i] && d.listTemplates[i].ObjectCount > 0)
                 order.push_back(i);
         std::sort(order.begin(), order.end(),
                   [&](size_t a, size_t b) { return d.listTemplates[a].FirstObject < d.listTemplates[b].FirstObject; });
@@ -892,6 +898,10 @@ private:
             write += t.ObjectCount;
         }
         objects.erase(objects.begin() + write, objects.end());
+        for (size_t i = 0; i < d.listTemplates.size(); ++i)
+            if (inExtra[i])
+                d.listTemplates[i].FirstObject += write;
+        objects.insert(objects.end(), std::make_move_iterator(extra.begin()), std::make_move_iterator(extra.end()));
     }
 
     void WriteKeysites()
@@ -907,7 +917,12 @@ private:
     // with one), that work would be lost: a conflict.
     void MergeVariant()
     {
-        const bool b = in_[kBase].miro, o = in_[kOurs].miro, t = in_[kTheirs].miro;
+        // A file without templates stores the count 0, which reads as TAVA
+        // whatever the map was: a side that deleted every template did not
+        // choose a variant.
+        const bool b = in_[kBase].miro;
+        const auto chosen = [&](TSide s) { return Doc(s).listTemplates.empty() ? b : in_[s].miro; };
+        const bool o = chosen(kOurs), t = chosen(kTheirs);
         bool miro = o == t ? o : o == b ? t : o;
         if (!miro) {
             std::vector<size_t> lost;

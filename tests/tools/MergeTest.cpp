@@ -337,6 +337,19 @@ TEST(Merge, VariantTakenFromTheSideThatChangedIt)
                                         "merged map is TAVA, without them"}));
     // Switching the variant on both sides is one change.
     EXPECT_EQ(Merge(base.Bytes(), tava.Bytes(), tava.Bytes()).bytes, tava.Bytes());
+
+    // A map without templates is saved with the count 0, which reads as
+    // TAVA: deleting every template is no switch to TAVA.
+    MapModel none = base, added = base;
+    none.templates.clear();
+    added.templates.push_back(Template(3, 30));
+    added.templates.back().t.HasRouteObject = 1;
+    added.templates.back().t.RouteObject = "R3";
+    MapModel expected = none;
+    expected.templates.push_back(added.templates.back());
+    const Merged m = Merge(base.Bytes(), none.Bytes(), added.Bytes());
+    EXPECT_TRUE(m.r.Clean()) << Report(m);
+    EXPECT_EQ(m.bytes, expected.Bytes());
 }
 
 TEST(Merge, JsonReportNamesEveryField)
