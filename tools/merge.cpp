@@ -5,6 +5,7 @@
 #include "interchange/MapMerge.h"
 #include "interchange/MergeReport.h"
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -118,15 +119,30 @@ void AddMerge(CLI::App& app, int& status)
         const std::string name = o->path.empty() ? o->out : o->path;
         const std::string text = MergeReportText(r, how, name);
         const std::string report = o->json ? MergeReportJson(r, how, name) : text;
-        // The reports first: when one cannot be written, the map stays as it was.
-        if (!o->report.empty() && !WriteText(o->report, report))
-            return;
+        // The reports first: when one cannot be written, the map stays as it
+        // was; when the map cannot be, no report tells of a merge not written.
+        std::vector<std::string> written;
+        const auto writeReport = [&](const std::string& file, const std::string& content) {
+            if (!WriteText(file, content))
+                return false;
+            if (file != "-")
+                written.push_back(file);
+            return true;
+        };
+        const auto dropReports = [&] {
+            for (const std::string& f : written)
+                std::remove(f.c_str());
+        };
         const std::string beside = o->path + ".merge-report.txt";
-        if (!r.Clean() && !o->path.empty() && !WriteText(beside, text))
+        if ((!o->report.empty() && !writeReport(o->report, report))
+            || (!r.Clean() && !o->path.empty() && !writeReport(beside, text))) {
+            dropReports();
             return;
+        }
         TQuietEvents events;
         if (!SaveMap(o->out, r.doc, r.routeFormat, events)) {
             Complain(o->out + ": " + events.last);
+            dropReports();
             return;
         }
         if (o->json || !r.Clean()) {

@@ -89,6 +89,12 @@ TEST(TesseraMapMerge, RefusesDamagedOrUnreadableInputsAndWritesNothing)
         EXPECT_EQ(ReadFileBytes(dir / "out.BIN"), TavaExample()) << c.inputs;
         EXPECT_FALSE(std::filesystem::exists(dir / "r.txt")) << c.inputs;
     }
+    // A merged map that cannot be written leaves no report of it.
+    const Result unwritable = Tool("merge " + good + " " + good + " " + good + " -o " + Q(dir / "none" / "out.BIN")
+                                   + " --report " + Q(dir / "r.txt") + " 2>&1");
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_EQ(unwritable.out, "tessera-map: " + (dir / "none" / "out.BIN").string() + ": File cannot be opened/created\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "r.txt"));
     // --theirs and --union exclude each other.
     EXPECT_EQ(Tool("merge " + good + " " + good + " " + good + " -o " + Q(dir / "out.BIN") + " --theirs --union 2>/dev/null")
                   .status,
