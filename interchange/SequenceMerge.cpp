@@ -80,7 +80,6 @@ TSideAlignment AlignSide(size_t nBase, size_t nSide, const std::function<bool(si
         if (next < h.bTo)
             b.added.push_back({gap, next, h.bTo});
     }
-    (void)nSide;
     return a;
 }
 
