@@ -1,6 +1,6 @@
 // tessera-map's commands on the generated large map, each beside LoadMap of
-// the same file, the peak memory of build, and the JSON libraries that build
-// could have used. Commands run as child processes, as a user runs them
+// the same file, the peak memory of build and merge, and the JSON libraries
+// that build could have used. Commands run as child processes, as a user runs them
 // (process start-up included); the summary at the end gives the ratios.
 //
 //   tessera_tools_bench [--benchmark_filter=REGEX]
@@ -9,6 +9,7 @@
 //   tessera_tools_bench --make DIR   (writes the large maps and JSON, and stops)
 
 #include "MapGenerator.h"
+#include "MergeEdits.h"
 #include "document/MapFile.h"
 #include "interchange/JsonForm.h"
 
@@ -43,8 +44,8 @@ public:
 };
 
 struct Files {
-    fs::path dir, map, edited, json;
-    uintmax_t mapSize = 0;
+    fs::path dir, map, edited, json, ours, theirs;
+    uintmax_t mapSize = 0, mergeInputs = 0;
 };
 
 Files& Paths()
@@ -176,6 +177,8 @@ TOOL_BENCH(dump_text, 0, "dump", "--text", Paths().map.string(), "-o", (Paths().
 TOOL_BENCH(dump_json, 0, "dump", "--json", Paths().map.string(), "-o", Paths().json.string());
 TOOL_BENCH(build, 0, "build", Paths().json.string(), "-o", (Paths().dir / "rebuilt.BIN").string());
 TOOL_BENCH(diff, 1, "diff", Paths().map.string(), Paths().edited.string());
+TOOL_BENCH(merge, 0, "merge", Paths().map.string(), Paths().ours.string(), Paths().theirs.string(), "-o",
+           (Paths().dir / "merged.BIN").string());
 
 // LoadMap alone in a fresh process, as each command starts: where a
 // command's time goes beyond its own work.
@@ -269,7 +272,8 @@ void Summary()
         const char* name;
         double goal;
         double floorLoads; // goal is this many loads
-    } rows[] = {{"check", 1.5, 1}, {"dump_text", 10, 1}, {"dump_json", 15, 1}, {"build", 15, 1}, {"diff", 3, 2}};
+    } rows[] = {{"check", 1.5, 1}, {"dump_text", 10, 1}, {"dump_json", 15, 1}, {"build", 15, 1}, {"diff", 3, 2},
+                {"merge", 3, 3}};
     for (const auto& r : rows) {
         if (gRatio[r.name].empty()) {
             std::printf("  %-10s not run\n", r.name);
@@ -278,7 +282,7 @@ void Summary()
         const double s = Median(gSeconds[r.name]), cpu = Median(gCpuSeconds[r.name]);
         const double ratio = Median(gRatio[r.name]) / r.floorLoads, cpuRatio = Median(gCpuRatio[r.name]) / r.floorLoads;
         std::printf("  %-10s %8.1f ms %5.2f x (CPU %7.1f ms %5.2f x) %s  goal <= %.1f: %s\n", r.name, s * 1e3, ratio,
-                    cpu * 1e3, cpuRatio, r.floorLoads == 2 ? "loading both" : "LoadMap", r.goal,
+                    cpu * 1e3, cpuRatio, r.floorLoads == 3 ? "loading all 3" : r.floorLoads == 2 ? "loading both" : "LoadMap", r.goal,
                     ratio <= r.goal ? "met" : cpuRatio <= r.goal ? "met in CPU time only" : "MISSED");
     }
     if (!gSeconds["fresh LoadMap"].empty())
@@ -289,6 +293,13 @@ void Summary()
         const double peak = double(*std::max_element(peaks.begin(), peaks.end()));
         std::printf("  build peak memory %.1f MB = %.2f x the .BIN written (goal <= 8)  %s\n", peak / 1e6,
                     peak / double(Paths().mapSize), peak / double(Paths().mapSize) <= 8 ? "met" : "MISSED");
+    }
+    const auto& mergePeaks = gPeak["merge"];
+    if (!mergePeaks.empty()) {
+        const double peak = double(*std::max_element(mergePeaks.begin(), mergePeaks.end()));
+        const double ratio = peak / double(Paths().mergeInputs);
+        std::printf("  merge peak memory %.1f MB = %.2f x the three maps (goal <= 4)  %s\n", peak / 1e6, ratio,
+                    ratio <= 4 ? "met" : "MISSED");
     }
     std::printf("JSON libraries reading the %.1f MB JSON (time, peak memory):\n", double(fs::file_size(Paths().json)) / 1e6);
     for (const char* lib : {"rapidjson-sax", "nlohmann-dom", "simdjson-ondemand"}) {
@@ -317,10 +328,16 @@ void MakeFiles(const char* keepIn)
     f.map = f.dir / "large.BIN";
     f.edited = f.dir / "edited.BIN";
     f.json = f.dir / "large.json";
+    f.ours = f.dir / "ours.BIN";
+    f.theirs = f.dir / "theirs.BIN";
     TMapLists d = LargeMap();
     Quiet q;
     SaveMap(f.map.string(), d, 1, q);
     f.mapSize = fs::file_size(f.map);
+    // merge: two sides with 100 edits each, on records of their own
+    SaveMap(f.ours.string(), MergeSide(d, 0), 1, q);
+    SaveMap(f.theirs.string(), MergeSide(d, 1), 1, q);
+    f.mergeInputs = f.mapSize + fs::file_size(f.ours) + fs::file_size(f.theirs);
     d.listTemplates[500].Type += 1;
     d.list3DObjects[250000].X += 1;
     d.list3DObjects[750000].Name = "renamed";

@@ -4,8 +4,9 @@
 #                   AddressSanitizer (with LeakSanitizer) and
 #                   UndefinedBehaviorSanitizer and runs them again
 #   LEAKCHECK=1     the same as SANITIZE=1
-#   FUZZ_SECONDS=N  runs the map fuzzers (on files, and on memory) and the
-#                   JSON fuzzer of tessera-map build for N seconds each
+#   FUZZ_SECONDS=N  runs the map fuzzers (on files, and on memory), the
+#                   merge fuzzer and the JSON fuzzer of tessera-map build for
+#                   N seconds each
 #                   (default 60; 0 skips them)
 #   PACKAGE=0       skips building the .deb and judging it with lintian,
 #                   appstreamcli and desktop-file-validate
@@ -32,8 +33,10 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   ./build-fuzz/fuzz/tessera_fuzz_seeds "$work/seeds"
   # Crashes they ever found stay in fuzz/regressions and are replayed first.
   # The disk fuzzer goes through files as the editor does; the memory fuzzer
-  # makes the same checks without the file system, many times faster.
-  for fuzzer in map memory_map; do
+  # makes the same checks without the file system, many times faster. The
+  # merge fuzzer takes its bytes as the choices of a base map and two edited
+  # sides, and checks the promises of tessera-map merge on them.
+  for fuzzer in map memory_map merge; do
     mkdir -p "$work/$fuzzer-corpus"
     ./build-fuzz/fuzz/tessera_${fuzzer}_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
       -artifact_prefix="$work/$fuzzer-" "$work/$fuzzer-corpus" "$work/seeds" fuzz/regressions >"$work/$fuzzer.log" 2>&1 || {

@@ -19,6 +19,7 @@ void AddDump(CLI::App& app, int& status);
 void AddBuild(CLI::App& app, int& status);
 void AddConvert(CLI::App& app, int& status);
 void AddDiff(CLI::App& app, int& status);
+void AddMerge(CLI::App& app, int& status);
 
 // Prints "tessera-map: " and text on stderr.
 void Complain(const std::string& text);

@@ -1,6 +1,7 @@
 # bash completion for tessera-map: its commands, their options, the variants
 # after --to and --variant, and the file names each command reads (map files
-# *.BIN, *.bin; JSON files *.json for build), with folders to walk into.
+# *.BIN, *.bin; JSON files *.json for build; merge reports *.txt, *.json),
+# with folders to walk into.
 
 # Sets COMPREPLY to the folders and the files with one of the given
 # extensions that start with $1.
@@ -39,8 +40,12 @@ _tessera_map()
         COMPREPLY=($(compgen -W 'miro tava' -- "$cur"))
         return
         ;;
-    -o | --output)
+    -o | --output | --path)
         _tessera_map_files "$cur" BIN bin json
+        return
+        ;;
+    --report)
+        _tessera_map_files "$cur" txt json
         return
         ;;
     esac
@@ -53,6 +58,7 @@ _tessera_map()
         build) options='-o --output --variant -h --help' ;;
         convert) options='-o --output --to -h --help' ;;
         diff) options='--json -h --help' ;;
+        merge) options='-o --output --theirs --union --report --json --path -h --help' ;;
         '') options='-h --help --version' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
@@ -60,9 +66,9 @@ _tessera_map()
     fi
 
     case $cmd in
-    '') COMPREPLY=($(compgen -W 'check dump build convert diff' -- "$cur")) ;;
+    '') COMPREPLY=($(compgen -W 'check dump build convert diff merge' -- "$cur")) ;;
     build) _tessera_map_files "$cur" json ;;
-    check | dump | convert | diff) _tessera_map_files "$cur" BIN bin ;;
+    check | dump | convert | diff | merge) _tessera_map_files "$cur" BIN bin ;;
     esac
 }
 complete -F _tessera_map tessera-map

@@ -2,40 +2,14 @@
 // it prints, and what it leaves on disk.
 
 #include "Fixtures.h"
+#include "Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-struct Result {
-    int status;
-    std::string out;
-};
-
-// Runs a shell command line; stderr goes to the test's log.
-Result Shell(const std::string& command)
-{
-    Result r{-1, {}};
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    const int w = pclose(p);
-    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-    return r;
-}
-
-Result Tool(const std::string& args) { return Shell(std::string(TESSERA_MAP) + " " + args); }
-
-std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 Bytes FixtureBytes(const std::string& name)
 {
@@ -169,7 +143,7 @@ TEST(TesseraMap, DiffExitStatusLikeDiff)
 
 TEST(TesseraMap, HelpForTheProgramAndEachCommand)
 {
-    for (const char* args : {"--help", "check --help", "dump --help", "build --help", "convert --help", "diff --help"}) {
+    for (const char* args : {"--help", "check --help", "dump --help", "build --help", "convert --help", "diff --help", "merge --help"}) {
         const Result r = Tool(args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.out.find("Usage: "), std::string::npos) << args << "\n" << r.out;

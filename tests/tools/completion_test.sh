@@ -41,8 +41,9 @@ cd "$work" || exit 1
 mkdir maps
 touch a.BIN b.bin c.json notes.txt maps/inner.BIN
 
-expect 'tessera-map ' 'build check convert diff dump'
+expect 'tessera-map ' 'build check convert diff dump merge'
 expect 'tessera-map d' 'diff dump'
+expect 'tessera-map m' 'merge'
 expect 'tessera-map c' 'check convert'
 expect 'tessera-map -' '--help --version -h'
 expect 'tessera-map convert --to ' 'miro tava'
@@ -57,7 +58,12 @@ expect 'tessera-map dump a.BIN -o ' 'a.BIN b.bin c.json maps'
 expect 'tessera-map convert a.BIN --output ' 'a.BIN b.bin c.json maps'
 expect 'tessera-map dump --' '--help --json --output --pretty --text'
 expect 'tessera-map notacommand ' ''
-expect 'tessera-map --help ' 'build check convert diff dump'
+expect 'tessera-map --help ' 'build check convert diff dump merge'
+expect 'tessera-map merge a.BIN b' 'b.bin'
+expect 'tessera-map merge a.BIN a.BIN a.BIN -o ' 'a.BIN b.bin c.json maps'
+expect 'tessera-map merge a.BIN a.BIN a.BIN -o a.BIN --report ' 'c.json maps notes.txt'
+expect 'tessera-map merge a.BIN a.BIN a.BIN -o a.BIN --path m' 'maps'
+expect 'tessera-map merge --t' '--theirs'
 
 # Every command's options are the ones its --help lists.
 help_options()
@@ -65,7 +71,7 @@ help_options()
     # an option line starts with its names: "  -o,--output TEXT  Map file to write"
     "$tool" "$@" --help | awk '/^ +-/ { print $1 }' | tr ',' '\n' | LC_ALL=C sort | paste -sd ' ' -
 }
-for command in '' check dump build convert diff; do
+for command in '' check dump build convert diff merge; do
     listed=$(help_options $command)
     if [[ $listed != *--help* ]]; then
         echo "FAIL: no options found in the help of 'tessera-map $command'"
