@@ -484,11 +484,13 @@ void TEditHistory::FileRewritten(const TFileStamp& stamp)
 std::vector<std::string> TEditHistory::UnsavedReplaced() const
 {
     // A done document step holds the document of the position before it.
-    std::vector<std::string> names;
+    std::vector<std::string> paths;
     for (size_t i = 0; i < done_; ++i)
-        if (steps_[i]->ReplacesDocument() && !clean_[i])
-            names.push_back(steps_[i]->Name());
-    return names;
+        if (steps_[i]->ReplacesDocument() && !clean_[i]) {
+            const TDocumentOrigin* origin = steps_[i]->HeldOrigin();
+            paths.push_back(origin ? origin->stamp.path : std::string());
+        }
+    return paths;
 }
 
 std::string TEditHistory::UndoName() const { return CanUndo() ? steps_[done_ - 1]->Name() : std::string(); }

@@ -123,9 +123,9 @@ public:
     void MarkClean();
     // False also when the point that matched the file was dropped.
     bool IsClean() const { return clean_[done_]; }
-    // The names of the done New and Load steps ("Load b.BIN") that replaced
-    // a document with changes not saved: Undo brings that work back, and
-    // closing would lose it.
+    // The documents that done New and Load steps replaced while they had
+    // changes not saved, by the path of their file (empty for a map never
+    // saved), oldest first: Undo brings that work back, closing loses it.
     std::vector<std::string> UnsavedReplaced() const;
     // A save has just written `stamp`'s file from the current document: the
     // other documents held here that came from that file no longer match

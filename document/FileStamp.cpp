@@ -1,14 +1,18 @@
 #include "document/FileStamp.h"
 
 #include <ctime>
+#include <filesystem>
 #include <sys/stat.h>
 
 TFileStamp StampFile(const std::string& path)
 {
     TFileStamp s;
-    s.path = path;
+    // Absolute, so that it names the same file from any working folder.
+    std::error_code ec;
+    const std::filesystem::path absolute = path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, ec);
+    s.path = ec ? path : absolute.lexically_normal().string();
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+    if (s.path.empty() || ::stat(s.path.c_str(), &st) != 0)
         return s;
     s.exists = true;
     s.size = static_cast<int64_t>(st.st_size);

@@ -19,7 +19,8 @@ struct TFileStamp {
     bool operator==(const TFileStamp&) const = default;
 };
 
-// The file at path as it is now (exists false when it cannot be looked at).
+// The file at path as it is now (exists false when it cannot be looked at);
+// the stamp's path is absolute.
 TFileStamp StampFile(const std::string& path);
 
 // What changed between two stamps of one file, for a person:

@@ -195,20 +195,21 @@ bool AskOverwriteChanged(QWidget* parent, const QString& path, const QString& ch
 
 TSaveChoice AskSaveChanges(QWidget* parent, bool windowChanged, const QStringList& replaced)
 {
-    const QString steps = replaced.join(QStringLiteral(", "));
+    const QString maps = replaced.join(QStringLiteral(", "));
+    const bool one = replaced.size() == 1;
     QString text, informative;
     if (windowChanged) {
         text = QStringLiteral("Save changes to the map before closing?");
         if (!replaced.isEmpty())
-            informative = QStringLiteral("A map that %1 replaced also has changes that were not saved. Save writes "
-                                         "only the map in the window; Cancel, then Edit > Undo, brings the other "
+            informative = QStringLiteral("%1 also %2 changes that were not saved when New or Load replaced %3. Save "
+                                         "writes only the map in the window; Cancel, then Edit > Undo, brings %3 "
                                          "back.")
-                              .arg(steps);
+                              .arg(maps, one ? "had" : "have", one ? "it" : "them");
     } else {
         text = QStringLiteral("Close and lose the unsaved changes of a replaced map?");
-        informative = QStringLiteral("The map that %1 replaced had changes that were not saved. Cancel, then Edit > "
-                                     "Undo, brings it back so that it can be saved.")
-                          .arg(steps);
+        informative = QStringLiteral("%1 had changes that were not saved when New or Load replaced %2. Cancel, then "
+                                     "Edit > Undo, brings %2 back so that %3 can be saved.")
+                          .arg(maps, one ? "it" : "them", one ? "it" : "they");
     }
     if (const auto answer = CloseAnswerSlot())
         return answer(text, informative, windowChanged);

@@ -35,8 +35,8 @@ std::optional<QString> PromptSaveFile(QWidget* parent, const QString& proposed);
 enum class TSaveChoice { Save, Discard, Cancel };
 
 // Asks "Save changes to the map before closing?" with Save, Discard and
-// Cancel (Esc and the close box give Cancel). replaced names the New and
-// Load steps that replaced maps whose changes were not saved either. When
+// Cancel (Esc and the close box give Cancel). replaced names the maps that
+// New or Load replaced while their changes were not saved either. When
 // only those hold unsaved work (windowChanged false), the question is
 // whether to close and lose it, with Discard and Cancel.
 TSaveChoice AskSaveChanges(QWidget* parent, bool windowChanged = true, const QStringList& replaced = {});

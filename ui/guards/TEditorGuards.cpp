@@ -89,8 +89,10 @@ TEditorGuards::TEditorGuards(TfrmMain& form, QMainWindow& window, const QString&
     connect(&form, &TfrmMain::ModifiedChanged, keeper_.get(), &TRecoveryKeeper::ModifiedChanged);
     connect(&form, &TfrmMain::CloseQuestionComing, keeper_.get(), &TRecoveryKeeper::WriteNow);
     connect(&form, &TfrmMain::UnsavedMapReplaced, this, [this] {
-        replacedBar_->Show(QStringLiteral("The map before \u201c%1\u201d had unsaved changes. Undo brings it back.")
-                               .arg(QString::fromStdString(form_.History().UndoName())));
+        const std::vector<std::string> replaced = form_.History().UnsavedReplaced();
+        const QString name = MapName(replaced.empty() ? std::string() : replaced.back());
+        replacedBar_->Show(QStringLiteral("%1 had unsaved changes when it was replaced. Undo brings it back.")
+                               .arg(name));
     });
     const auto follow = [this] {
         diskBar_->hide();

@@ -176,6 +176,16 @@ const char* const kMapOpen = "map/open";
 
 } // namespace
 
+// "example.BIN", or "A map never saved" for a document that came from no file.
+QString MapName(const std::string& path)
+{
+    return path.empty() ? QStringLiteral("A map never saved") : QFileInfo(QFile::decodeName(path.c_str())).fileName();
+}
+
+namespace {
+
+} // namespace
+
 // What the map window asks of the main window.
 class TfrmMain::MapBridge : public TMapHost {
 public:
@@ -869,8 +879,8 @@ bool TfrmMain::ConfirmClose()
     if (closeConfirmed_)
         return true;
     QStringList replaced;
-    for (const std::string& step : history_.UnsavedReplaced())
-        replaced << QString::fromStdString(step);
+    for (const std::string& path : history_.UnsavedReplaced())
+        replaced << MapName(path);
     emit CloseQuestionComing();
     if (!modified_ && replaced.isEmpty())
         return true;

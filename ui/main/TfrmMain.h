@@ -19,6 +19,9 @@ class TListBox;
 class TfrmMap;
 class QCloseEvent;
 
+// "example.BIN" for the path of a map's file; "A map never saved" for none.
+QString MapName(const std::string& path);
+
 class TfrmMain : public QWidget {
     Q_OBJECT
 

@@ -158,7 +158,7 @@ std::string CountsText(const TCopyInfo& info)
     const auto part = [](int64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    return part(info.templates, "template", "templates") + ", " + part(info.objects, "3D object", "3D objects")
+    return std::string(info.miro ? "MIRO: " : "TAVA: ") + part(info.templates, "template", "templates") + ", " + part(info.objects, "3D object", "3D objects")
         + ", " + part(info.keysites, "keysite", "keysites") + ", " + part(info.airbases, "airbase", "airbases") + ", "
         + part(info.sams, "SAM", "SAMs");
 }

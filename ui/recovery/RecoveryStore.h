@@ -43,7 +43,7 @@ std::string InfoToJson(const TCopyInfo& info);
 // False when the text is no sidecar of this format.
 bool InfoFromJson(std::string_view text, TCopyInfo& info);
 
-// "3 templates, 12 3D objects, 1 keysite, 0 airbases, 5 SAMs"
+// "MIRO: 3 templates, 12 3D objects, 1 keysite, 0 airbases, 5 SAMs"
 std::string CountsText(const TCopyInfo& info);
 
 // An exclusive flock() on <folder>/lock, held while the object lives.

@@ -51,6 +51,12 @@ TMainShell::TMainShell(QWidget* parent)
     connect(form_, &TfrmMain::ModifiedChanged, this, &TMainShell::ShowModified);
     guards_ = std::make_unique<TEditorGuards>(*form_, *this, TRecoveryKeeper::DefaultRoot(),
                                               TRecoveryKeeper::IntervalFromEnvironment());
+    // The window takes its final size now: a resize after its native
+    // window exists but before the window manager has framed it would make
+    // Qt place the client area, not the frame, at the position below, and
+    // the title bar would open above the screen.
+    ensurePolished();
+    layout()->activate();
     move(32, -1);
 }
 
