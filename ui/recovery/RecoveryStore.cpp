@@ -278,6 +278,8 @@ bool DiscardCopy(const TFoundCopy& copy, const fs::path& root, const std::string
     fs::rename(copy.map, discarded / (stem + ".BIN"), ec);
     if (ec)
         return false;
+    // Its time is now when it was put aside, which orders what is kept.
+    fs::last_write_time(discarded / (stem + ".BIN"), fs::file_time_type::clock::now(), ec);
 
     // The newest few stay: one of them may be what made the editor fail.
     std::vector<fs::path> maps;
@@ -285,7 +287,10 @@ bool DiscardCopy(const TFoundCopy& copy, const fs::path& root, const std::string
         if (e.path().extension() == ".BIN")
             maps.push_back(e.path());
     std::sort(maps.begin(), maps.end(),
-              [](const fs::path& a, const fs::path& b) { return WriteTime(a) > WriteTime(b); });
+              [](const fs::path& a, const fs::path& b) {
+                  const auto ta = WriteTime(a), tb = WriteTime(b);
+                  return ta != tb ? ta > tb : a > b;
+              });
     for (size_t i = kKeepDiscarded; i < maps.size(); ++i) {
         fs::remove(maps[i], ec);
         fs::path info = maps[i];

@@ -85,8 +85,8 @@ struct TOrphanSession {
 // newest copy first. Sessions found empty are removed. ownSession is skipped.
 std::vector<TOrphanSession> FindOrphans(const fs::path& root, const std::string& ownSession);
 
-// Moves a copy (and its sidecar) into root/discarded/ and keeps only the
-// newest kKeepDiscarded copies there. False when it could not be moved.
+// Moves a copy (and its sidecar) into root/discarded/ and keeps there only
+// the kKeepDiscarded copies discarded last. False when it could not be moved.
 bool DiscardCopy(const TFoundCopy& copy, const fs::path& root, const std::string& session);
 
 // Moves a copy into folder as copy number n. False when it could not.
