@@ -92,9 +92,9 @@ TEST_F(BarsTest, AMapChangedOnDiskShowsABarAndReloadIsOneUndoStep)
     DeleteSam();
     SavedElsewhere(a, Templates(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 3000));
-    EXPECT_TRUE(bar->Text().startsWith("The map on disk was changed by another program: a.bin (it was replaced by "
-                                       "another file"))
-        << bar->Text().toStdString();
+    EXPECT_EQ(bar->Text(), "The map on disk was changed by another program: a.bin.");
+    EXPECT_TRUE(bar->Detail().startsWith(QString::fromStdString(a.string()) + ": it was replaced by another file"))
+        << bar->Detail().toStdString();
 
     // Save asks before it replaces that change.
     questionAnswer = false;

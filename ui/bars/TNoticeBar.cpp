@@ -43,14 +43,16 @@ QPushButton* TNoticeBar::AddButton(const QString& objectName, const QString& tex
     return button;
 }
 
-void TNoticeBar::Show(const QString& text)
+void TNoticeBar::Show(const QString& text, const QString& detail)
 {
     // The window keeps its width: a long text is cut in the middle, and
     // the whole of it is in the tooltip.
     const int room = std::max(200, parentWidget() ? parentWidget()->width() - 260 : 460);
+    detail_ = detail;
     text_->setText(text_->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
-    text_->setToolTip(text);
+    text_->setToolTip(detail.isEmpty() ? text : text + "\n" + detail);
     text_->setAccessibleName(text);
+    text_->setAccessibleDescription(detail);
     show();
 }
 

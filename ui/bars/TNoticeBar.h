@@ -17,11 +17,14 @@ public:
 
     // A button before the close button; its click does not hide the bar.
     QPushButton* AddButton(const QString& objectName, const QString& text, const QString& toolTip);
-    // Shows the bar with text (a path in it is cut in the middle if long).
-    void Show(const QString& text);
+    // Shows the bar with text (cut in the middle if too long for the
+    // window); detail, when given, is in its tooltip.
+    void Show(const QString& text, const QString& detail = QString());
     QString Text() const;
+    QString Detail() const { return detail_; }
 
 private:
     QLabel* text_;
     QPushButton* close_;
+    QString detail_;
 };

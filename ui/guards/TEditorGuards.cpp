@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -104,9 +105,9 @@ TEditorGuards::TEditorGuards(TfrmMain& form, QMainWindow& window, const QString&
         follow();
     });
     connect(watch_.get(), &TDiskWatch::Changed, this, [this](const QString& path, const QString& what) {
-        diskBar_->Show(QStringLiteral("The map on disk was changed by another program: %1 (%2).")
-                           .arg(QFileInfo(path).fileName(), what));
-        diskBar_->setToolTip(path);
+        diskBar_->Show(QStringLiteral("The map on disk was changed by another program: %1.")
+                           .arg(QFileInfo(path).fileName()),
+                       QStringLiteral("%1: %2.").arg(path, what));
     });
     connect(watch_.get(), &TDiskWatch::Restored, diskBar_, &QWidget::hide);
     window.installEventFilter(this);
@@ -145,15 +146,19 @@ bool TEditorGuards::OfferCopies(const QString& file)
         size_t session, copy;
     };
     std::vector<TRef> refs;
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t s = 0; s < orphans.size(); ++s)
-            for (size_t c = 0; c < orphans[s].copies.size(); ++c) {
-                const recovery::TFoundCopy& copy = orphans[s].copies[c];
-                const bool ofFile = !wanted.isEmpty() && copy.infoRead
-                    && QFileInfo(Decoded(copy.data.original)).absoluteFilePath() == wanted;
-                if (ofFile == (pass == 0))
-                    refs.push_back({s, c});
-            }
+    for (size_t s = 0; s < orphans.size(); ++s)
+        for (size_t c = 0; c < orphans[s].copies.size(); ++c)
+            refs.push_back({s, c});
+    const auto ofFile = [&](const TRef& r) {
+        const recovery::TFoundCopy& copy = orphans[r.session].copies[r.copy];
+        return !wanted.isEmpty() && copy.infoRead && QFileInfo(Decoded(copy.data.original)).absoluteFilePath() == wanted;
+    };
+    // The newest first, after those of the file named at start.
+    std::stable_sort(refs.begin(), refs.end(), [&](const TRef& x, const TRef& y) {
+        if (ofFile(x) != ofFile(y))
+            return ofFile(x);
+        return orphans[x.session].copies[x.copy].data.writtenAt > orphans[y.session].copies[y.copy].data.writtenAt;
+    });
 
     std::vector<TRecoverItem> items;
     for (const TRef& r : refs) {

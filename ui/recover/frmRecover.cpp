@@ -65,7 +65,7 @@ TfrmRecover::TfrmRecover(std::vector<TRecoverItem> items, TAction recover, TActi
     setObjectName(QStringLiteral("frmRecover"));
     setWindowTitle(QStringLiteral("Recover unsaved maps \u2013 Tessera Editor"));
     setModal(true);
-    resize(820, 320);
+    resize(820, 260);
 
     auto* heading = new QLabel(QStringLiteral("The editor ended without saving these maps. Their last recovery "
                                               "copies are kept until you recover or discard them."),
