@@ -11,6 +11,7 @@
 #include "ui/recovery/TRecoveryKeeper.h"
 #include "ui/shell/TMainShell.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -76,18 +77,26 @@ TEST_F(KeeperTest, ACopyWithinTheIntervalThenNoneWhileNothingChanges)
     QTest::qWait(5 * kInterval);
     EXPECT_EQ(keeper.Writes(), 1);
 
-    // Changes in a burst: one more copy, of the last state, in TAVA as the
-    // window now holds it.
+    // Changes every fifth of an interval for two and a half intervals: at
+    // most one copy per interval, the last one of the last state (in TAVA,
+    // as the window now holds it), and none once the changes stop.
     host.variant = 0;
-    for (int i = 0; i < 5; ++i) {
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; burst.elapsed() < 5 * kInterval / 2; ++i) {
         host.doc.listSAMs.push_back({float(i), 1});
         keeper.DocumentChanged();
         QTest::qWait(kInterval / 5);
     }
-    ASSERT_TRUE(WaitForWrites(2));
+    const qint64 took = burst.elapsed();
+    const std::string last = SaveMapBytes(host.doc, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !keeper.Busy() && FileText(recovery::CopyPath(Folder(), 1)) == last; }, 3000));
+    const int during = keeper.Writes() - 1;
+    EXPECT_GE(during, 1);
+    EXPECT_LE(during, took / kInterval + 1);
     QTest::qWait(3 * kInterval);
-    EXPECT_EQ(keeper.Writes(), 2);
-    EXPECT_EQ(FileText(recovery::CopyPath(Folder(), 1)), SaveMapBytes(host.doc, 0));
+    EXPECT_EQ(keeper.Writes(), 1 + during);
 
     // Back to what the file holds: the copy goes. Closing removes the folder.
     host.modified = false;

@@ -108,6 +108,13 @@ public:
         Run("xdotool", {"windowactivate", "--sync", window});
         Run("xdotool", {"mousemove", "--window", window, "96", QString::number(height - 15), "click", "1"});
     }
+    // How many visible windows of this editor have a matching title.
+    int Count(const QString& title)
+    {
+        const QString ids = Run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(Pid()),
+                                            "--name", title});
+        return ids.isEmpty() ? 0 : int(ids.count('\n')) + 1;
+    }
     // Keys to window (made active first), or to the focused window.
     void Keys(const QString& window, const QStringList& keys)
     {
@@ -242,8 +249,10 @@ TEST_F(ProcessTest, ACopyThatCannotBeReadIsPutAsideByDiscardAndOfferedNoMore)
     const QString offer = editor->Window(kRecover);
     ASSERT_FALSE(offer.isEmpty());
     editor->Keys(offer, {"Return"}); // Recover: "Unexpected EOF", which takes the focus
-    QThread::msleep(700);
+    // The message box is titled as the main window is.
+    ASSERT_TRUE(WaitFor([&] { return editor->Count("^Tessera Editor$") == 2; }, 10000));
     editor->Keys(QString(), {"Return"});
+    ASSERT_TRUE(WaitFor([&] { return editor->Count("^Tessera Editor$") == 1; }, 10000));
     editor->Keys(offer, {"alt+i"}); // Discard
     EXPECT_TRUE(WaitFor([&] { return editor->Window(kRecover, 100).isEmpty(); }, 5000));
     EXPECT_TRUE(fs::exists(Root() / "discarded" / "1-gone-1.BIN"));

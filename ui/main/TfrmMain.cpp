@@ -176,15 +176,10 @@ const char* const kMapOpen = "map/open";
 
 } // namespace
 
-// "example.BIN", or "A map never saved" for a document that came from no file.
 QString MapName(const std::string& path)
 {
     return path.empty() ? QStringLiteral("A map never saved") : QFileInfo(QFile::decodeName(path.c_str())).fileName();
 }
-
-namespace {
-
-} // namespace
 
 // What the map window asks of the main window.
 class TfrmMain::MapBridge : public TMapHost {
