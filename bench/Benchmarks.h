@@ -49,6 +49,11 @@ void BM_MapOpen(benchmark::State& state);
 void BM_SamListUpdate(benchmark::State& state);
 void BM_SamMapUpdate(benchmark::State& state);
 
+// RecoveryTimings.cpp: a recovery copy against the Save command.
+void BM_SaveCommand(benchmark::State& state);
+void BM_RecoveryCopyStall(benchmark::State& state);
+double LastCopyMs(); // the whole of the last copy, change to disk
+
 // main.cpp
 void RegisterBenchmarks();
 

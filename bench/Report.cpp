@@ -180,6 +180,9 @@ int RunBenchmarks(int argc, char** argv)
         Row("  the same, whole process", undo[2] / 1024, undo[1] / 1024, 2.2, "MiB");
         Row("history after 100 SAM moves vs 1 MiB", undo[3] / (1024 * 1024), 1, 1, "MiB");
     }
+    Row("recovery copy: longest block of the window vs Save command", c["BM_RecoveryCopyStall"], c["BM_SaveCommand"],
+        1.0 / 4);
+    Row("  the whole copy, change to disk, vs Save command", LastCopyMs(), c["BM_SaveCommand"], 0);
     Row("editor window shown vs empty QMainWindow, running process", c["BM_ShowEditorWindow"], c["BM_ShowEmptyMainWindow"], 1.5);
     Row("  the same, first window of a fresh process", Median(editorWindow), Median(emptyWindow), 1.5);
     Row("  the same, from starting the process to the shown window", Median(editorProcess), Median(emptyProcess), 1.5);

@@ -66,6 +66,8 @@ void RegisterBenchmarks()
         {"BM_ObjectAddUndo", BM_ObjectAddUndo, 30, true},
         {"BM_ObjectAddRedo", BM_ObjectAddRedo, 30, true},
         {"BM_LoadUndo", BM_LoadUndo, 8, true},
+        {"BM_SaveCommand", BM_SaveCommand, 8, true},
+        {"BM_RecoveryCopyStall", BM_RecoveryCopyStall, 8, true},
         {"BM_MapPointsFloor", BM_MapPointsFloor, 50, true},
         {"BM_MapRepaintFitted", BM_MapRepaintFitted, 50, true},
         {"BM_MapRepaintOnePercent", BM_MapRepaintOnePercent, 50, true},

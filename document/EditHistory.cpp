@@ -256,11 +256,13 @@ private:
 
 class TDocumentStep : public TEditStep {
 public:
-    TDocumentStep(std::string name, TMapLists held, int32_t routeFormat, std::string fileName, bool byNew)
+    TDocumentStep(std::string name, TMapLists held, int32_t routeFormat, std::string fileName, bool byNew,
+                  TDocumentOrigin origin)
         : name_(std::move(name))
         , held_(std::move(held))
         , routeFormat_(routeFormat)
         , fileName_(std::move(fileName))
+        , origin_(std::move(origin))
         , byNew_(byNew)
         , heldBytes_(HeldDocumentBytes(held_))
     {
@@ -271,18 +273,23 @@ public:
         std::swap(target.lists, held_);
         std::swap(target.routeFormat, routeFormat_);
         std::swap(target.fileName, fileName_);
+        if (target.origin)
+            std::swap(*target.origin, origin_);
         heldBytes_ = HeldDocumentBytes(held_);
         done_ = !done_;
         return {TStepFocus::TArea::Document, -1, false, false, byNew_ && done_};
     }
     std::string Name() const override { return name_; }
     size_t Bytes() const override { return sizeof(*this) + name_.capacity() + fileName_.capacity() + heldBytes_; }
+    bool ReplacesDocument() const override { return true; }
+    TDocumentOrigin* HeldOrigin() override { return &origin_; }
 
 private:
     std::string name_;
     TMapLists held_;
     int32_t routeFormat_;
     std::string fileName_;
+    TDocumentOrigin origin_;
     bool byNew_;
     bool done_ = true;
     size_t heldBytes_;
@@ -384,10 +391,10 @@ std::unique_ptr<TEditStep> VariantSwitched(int32_t previousRouteFormat, int32_t 
 }
 
 std::unique_ptr<TEditStep> ReplacedDocument(std::string name, TMapLists previous, int32_t routeFormat,
-                                            std::string fileName, bool byNew)
+                                            std::string fileName, bool byNew, TDocumentOrigin origin)
 {
     return std::make_unique<TDocumentStep>(std::move(name), std::move(previous), routeFormat, std::move(fileName),
-                                           byNew);
+                                           byNew, std::move(origin));
 }
 
 size_t DocumentBytes(const TMapLists& l)
@@ -422,11 +429,11 @@ void TEditHistory::Add(std::unique_ptr<TEditStep> step, size_t documentBytes)
     while (steps_.size() > done_) {
         bytes_ -= steps_.back()->Bytes();
         steps_.pop_back();
+        clean_.pop_back(); // a state that matched the file may go with it
     }
-    if (clean_ && *clean_ > done_)
-        clean_.reset(); // the file's state was among the undone steps
     bytes_ += step->Bytes();
     steps_.push_back(std::move(step));
+    clean_.push_back(false);
     ++done_;
 
     const size_t fourTimes = documentBytes > maxBytes_ / 4 ? maxBytes_ : 4 * documentBytes;
@@ -434,14 +441,56 @@ void TEditHistory::Add(std::unique_ptr<TEditStep> step, size_t documentBytes)
     while (steps_.size() > maxSteps_ || (bytes_ > budget && steps_.size() > 1)) {
         bytes_ -= steps_.front()->Bytes();
         steps_.pop_front();
+        clean_.pop_front(); // that state can no longer be reached
         --done_;
-        if (clean_) {
-            if (*clean_ == 0)
-                clean_.reset(); // that state can no longer be reached
-            else
-                --*clean_;
-        }
     }
+}
+
+void TEditHistory::MarkClean()
+{
+    // Only the current document's own positions: those between the
+    // document steps around done_.
+    size_t first = done_;
+    while (first > 0 && !steps_[first - 1]->ReplacesDocument())
+        --first;
+    size_t last = done_;
+    while (last < steps_.size() && !steps_[last]->ReplacesDocument())
+        ++last;
+    for (size_t p = first; p <= last; ++p)
+        clean_[p] = false;
+    clean_[done_] = true;
+}
+
+void TEditHistory::FileRewritten(const TFileStamp& stamp)
+{
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        TDocumentOrigin* origin = steps_[i]->HeldOrigin();
+        if (!origin || origin->stamp.path != stamp.path)
+            continue;
+        origin->stamp = stamp;
+        // A done step holds the document of the position before it, an
+        // undone one that of the position after it.
+        size_t first = i < done_ ? i : i + 1;
+        size_t last = first;
+        while (first > 0 && !steps_[first - 1]->ReplacesDocument())
+            --first;
+        while (last < steps_.size() && !steps_[last]->ReplacesDocument())
+            ++last;
+        for (size_t p = first; p <= last; ++p)
+            clean_[p] = false;
+    }
+}
+
+std::vector<std::string> TEditHistory::UnsavedReplaced() const
+{
+    // A done document step holds the document of the position before it.
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < done_; ++i)
+        if (steps_[i]->ReplacesDocument() && !clean_[i]) {
+            const TDocumentOrigin* origin = steps_[i]->HeldOrigin();
+            paths.push_back(origin ? origin->stamp.path : std::string());
+        }
+    return paths;
 }
 
 std::string TEditHistory::UndoName() const { return CanUndo() ? steps_[done_ - 1]->Name() : std::string(); }

@@ -5,6 +5,7 @@
 // Applying a step swaps what it holds with what the document holds, so one
 // call undoes a done step and the same call redoes it.
 
+#include "document/FileStamp.h"
 #include "document/MapDocument.h"
 
 #include <cstddef>
@@ -15,11 +16,13 @@
 #include <string>
 #include <vector>
 
-// What a step may change: the document, its variant and its file name.
+// What a step may change: the document, its variant and its file name (and,
+// when given, the origin that New and Load replace with the document).
 struct TEditTarget {
     TMapLists& lists;
     int32_t& routeFormat;
     std::string& fileName;
+    TDocumentOrigin* origin = nullptr;
 };
 
 // What the window brings on show after a step was undone or redone.
@@ -41,6 +44,11 @@ public:
     virtual std::string Name() const = 0;
     // Memory the step holds, itself included.
     virtual size_t Bytes() const = 0;
+    // New and Load: the document before the step is another one, with its
+    // own file and its own point that matches that file.
+    virtual bool ReplacesDocument() const { return false; }
+    // The origin of the document the step holds (New and Load), or null.
+    virtual TDocumentOrigin* HeldOrigin() { return nullptr; }
 };
 
 // One template with its run, as a step keeps it.
@@ -77,9 +85,10 @@ std::unique_ptr<TEditStep> DeletePlacement(TMapLists& lists, TPlacementKind kind
 // ---- the variant switch and the whole-document commands
 std::unique_ptr<TEditStep> VariantSwitched(int32_t previousRouteFormat, int32_t newRouteFormat);
 // New or Load replaced `previous` (moved in, never copied), which had that
-// variant and file name. `name` is what the actions show ("Load map.BIN").
+// variant, file name and origin. `name` is what the actions show ("Load
+// map.BIN").
 std::unique_ptr<TEditStep> ReplacedDocument(std::string name, TMapLists previous, int32_t routeFormat,
-                                            std::string fileName, bool byNew);
+                                            std::string fileName, bool byNew, TDocumentOrigin origin = {});
 
 // The storage of the five lists, from their capacities: constant time.
 size_t DocumentBytes(const TMapLists& lists);
@@ -108,10 +117,21 @@ public:
     TStepFocus Undo(TEditTarget target);
     TStepFocus Redo(TEditTarget target);
 
-    // The document now matches its file (start, New, Load, Save).
-    void MarkClean() { clean_ = done_; }
+    // The document now matches its file (start, New, Load, Save). Each
+    // document that New or Load replaced keeps its own such point, so Undo
+    // of a Load finds the map before it as saved or not.
+    void MarkClean();
     // False also when the point that matched the file was dropped.
-    bool IsClean() const { return clean_ == done_; }
+    bool IsClean() const { return clean_[done_]; }
+    // The documents that done New and Load steps replaced while they had
+    // changes not saved, by the path of their file (empty for a map never
+    // saved), oldest first: Undo brings that work back, closing loses it.
+    std::vector<std::string> UnsavedReplaced() const;
+    // A save has just written `stamp`'s file from the current document: the
+    // other documents held here that came from that file no longer match
+    // it, and they know it as it now is (changed by this editor, not by
+    // another program).
+    void FileRewritten(const TFileStamp& stamp);
 
     size_t Count() const { return steps_.size(); }
     size_t DoneCount() const { return done_; }
@@ -122,7 +142,9 @@ private:
 
     std::deque<std::unique_ptr<TEditStep>> steps_;
     size_t done_ = 0;
-    std::optional<size_t> clean_ = 0; // done_ at the point that matches the file
+    // One flag per position 0 .. steps_.size(): the document there matches
+    // its file. At most one per run of positions between document steps.
+    std::deque<bool> clean_ {true};
     size_t bytes_ = 0;
     size_t maxSteps_;
     size_t maxBytes_;

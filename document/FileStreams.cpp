@@ -174,8 +174,10 @@ TFileWriter::TFileWriter(const std::string& fileName)
 
     struct stat st {};
     if (::stat(target_.c_str(), &st) != 0) {
-        if (errno != ENOENT)
+        if (errno != ENOENT) {
+            RememberError();
             return;
+        }
         if (OpenTemporary(nullptr))
             buf_.reset(new char[kBufferSize]);
         return;
@@ -184,9 +186,12 @@ TFileWriter::TFileWriter(const std::string& fileName)
     // Opening the target for writing asks the system every question at once
     // (mode bits, read-only mount, immutable flag, folder) and changes nothing.
     const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        RememberError();
         return;
+    }
     if (::fstat(fd, &st) != 0) {
+        RememberError();
         ::close(fd);
         return;
     }
@@ -215,8 +220,10 @@ bool TFileWriter::OpenTemporary(const struct stat* old)
     if (fd < 0) {
         std::string name = TemporaryPattern(dir_, base_);
         fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            RememberError();
             return false;
+        }
         tempName_ = name;
     }
     fd_ = fd;
@@ -227,6 +234,7 @@ bool TFileWriter::OpenTemporary(const struct stat* old)
         struct stat now {};
         const bool same = ::fstat(fd, &now) == 0 && now.st_uid == old->st_uid && now.st_gid == old->st_gid;
         if (!same && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            // Not an error: the target is then written in place.
             Discard(); // a replacement would take the file from its owner or group
             return false;
         }
@@ -236,10 +244,17 @@ bool TFileWriter::OpenTemporary(const struct stat* old)
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0) {
+        RememberError();
         Discard();
         return false;
     }
     return true;
+}
+
+void TFileWriter::RememberError()
+{
+    if (error_ == 0)
+        error_ = errno;
 }
 
 TFileWriter::~TFileWriter() { Discard(); }
@@ -260,6 +275,7 @@ void TFileWriter::Discard()
 bool TFileWriter::Flush()
 {
     if (!WriteAll(fd_, buf_.get(), used_)) {
+        RememberError();
         failed_ = true;
         used_ = 0;
         return false;
@@ -305,8 +321,12 @@ int TFileWriter::WriteFloat(float value)
 
 int TFileWriter::WriteString(std::string_view text)
 {
-    text = text.substr(0, std::min(text.size(), text.find('\0')));
-    return text.empty() ? (fd_ >= 0 && !failed_ ? 1 : 0) : Put(text.data(), text.size());
+    return WriteBytes(text.substr(0, std::min(text.size(), text.find('\0'))));
+}
+
+int TFileWriter::WriteBytes(std::string_view bytes)
+{
+    return bytes.empty() ? (fd_ >= 0 && !failed_ ? 1 : 0) : Put(bytes.data(), bytes.size());
 }
 
 bool TFileWriter::Commit()
@@ -314,8 +334,12 @@ bool TFileWriter::Commit()
     if (fd_ < 0)
         return false;
     const bool ok = inPlace_ ? CommitInPlace() : CommitReplace();
-    if (fd_ >= 0 && ::close(fd_) != 0)
+    if (!ok)
+        RememberError();
+    if (fd_ >= 0 && ::close(fd_) != 0) {
+        RememberError();
         failed_ = true;
+    }
     fd_ = -1;
     if (!ok) {
         Discard();
@@ -336,8 +360,10 @@ bool TFileWriter::CommitInPlace()
         // the save before the first old byte is gone.
         struct rlimit limit {};
         if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-            && whole_.size() > limit.rlim_cur)
+            && whole_.size() > limit.rlim_cur) {
+            errno = EFBIG;
             return false;
+        }
         if (!whole_.empty() && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(whole_.size())) != 0
             && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
             return false;

@@ -87,9 +87,13 @@ public:
     int WriteInt(int32_t value);
     int WriteFloat(float value);
     int WriteString(std::string_view text); // bytes up to the first NUL
+    int WriteBytes(std::string_view bytes);  // every byte, NULs included
 
     // True only when every byte is on disk under the target's name.
     bool Commit();
+    // The system's error number of the first step that failed (0: none
+    // known), for telling the user why.
+    int Error() const { return error_; }
 
 private:
     bool OpenTemporary(const struct stat* old);
@@ -99,6 +103,7 @@ private:
     int Put(const void* data, size_t size);
     bool Flush();
     void Discard();
+    void RememberError(); // keeps errno when it is the first failure
 
     std::string target_;
     std::string dir_;  // the target's folder
@@ -109,6 +114,7 @@ private:
     std::string tempName_;  // a named temporary file
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     std::unique_ptr<char[]> buf_;
     size_t used_ = 0;
     std::string whole_; // in place: everything written so far

@@ -4,6 +4,7 @@
 #include "document/MemoryStreams.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -131,51 +132,78 @@ TLoadResult ReadMap(Reader& reader, TMapLists& lists, int32_t& routeFormat, TMap
 }
 
 template <class Writer>
+void WriteTemplate(Writer& w, const TMapLists& lists, const TPopTemplate& t, bool miro)
+{
+    w.WriteInt(t.ObjectCount);
+    w.WriteInt(t.Type);
+    w.WriteInt(t.HasAppObject);
+    if (t.HasAppObject != 0)
+        WriteName(w, t.AppObject);
+    w.WriteInt(t.HasBaseObject);
+    if (t.HasBaseObject != 0)
+        WriteName(w, t.BaseObject);
+    if (miro) {
+        w.WriteInt(t.HasRouteObject);
+        if (t.HasRouteObject != 0)
+            WriteName(w, t.RouteObject);
+    }
+    for (int32_t k = 0; k < t.ObjectCount; ++k) {
+        const T3DObject& o = lists.list3DObjects[static_cast<size_t>(t.FirstObject + k)];
+        w.WriteFloat(o.X);
+        w.WriteFloat(o.Z);
+        w.WriteFloat(o.Heading);
+        WriteName(w, o.Name);
+    }
+}
+
+template <class Writer>
+void WriteRecord(Writer& w, const TKeysitePlacement& k)
+{
+    w.WriteInt(k.Template);
+    w.WriteFloat(k.X);
+    w.WriteFloat(k.Z);
+}
+
+template <class Writer>
+void WriteRecord(Writer& w, const TAirbasePlacement& a)
+{
+    w.WriteFloat(a.X);
+    w.WriteFloat(a.Z);
+    WriteName(w, a.ObjectName);
+}
+
+template <class Writer>
+void WriteRecord(Writer& w, const TSamPlacement& s)
+{
+    w.WriteFloat(s.X);
+    w.WriteFloat(s.Z);
+}
+
+int32_t SavedTemplateCount(const TMapLists& lists, bool miro)
+{
+    const int32_t templates = Count(lists.listTemplates);
+    return miro ? Negate(templates) : templates;
+}
+
+template <class Writer>
 void WriteMap(Writer& w, const TMapLists& lists, int32_t routeFormat)
 {
     const bool miro = routeFormat != 0;
-    const int32_t templates = Count(lists.listTemplates);
-    w.WriteInt(miro ? Negate(templates) : templates);
-    for (const TPopTemplate& t : lists.listTemplates) {
-        w.WriteInt(t.ObjectCount);
-        w.WriteInt(t.Type);
-        w.WriteInt(t.HasAppObject);
-        if (t.HasAppObject != 0)
-            WriteName(w, t.AppObject);
-        w.WriteInt(t.HasBaseObject);
-        if (t.HasBaseObject != 0)
-            WriteName(w, t.BaseObject);
-        if (miro) {
-            w.WriteInt(t.HasRouteObject);
-            if (t.HasRouteObject != 0)
-                WriteName(w, t.RouteObject);
-        }
-        for (int32_t k = 0; k < t.ObjectCount; ++k) {
-            const T3DObject& o = lists.list3DObjects[static_cast<size_t>(t.FirstObject + k)];
-            w.WriteFloat(o.X);
-            w.WriteFloat(o.Z);
-            w.WriteFloat(o.Heading);
-            WriteName(w, o.Name);
-        }
-    }
+    w.WriteInt(SavedTemplateCount(lists, miro));
+    for (const TPopTemplate& t : lists.listTemplates)
+        WriteTemplate(w, lists, t, miro);
     w.WriteInt(Count(lists.listKeysites));
-    for (const TKeysitePlacement& k : lists.listKeysites) {
-        w.WriteInt(k.Template);
-        w.WriteFloat(k.X);
-        w.WriteFloat(k.Z);
-    }
+    for (const TKeysitePlacement& k : lists.listKeysites)
+        WriteRecord(w, k);
     w.WriteInt(Count(lists.listAirbases));
-    for (const TAirbasePlacement& a : lists.listAirbases) {
-        w.WriteFloat(a.X);
-        w.WriteFloat(a.Z);
-        WriteName(w, a.ObjectName);
-    }
+    for (const TAirbasePlacement& a : lists.listAirbases)
+        WriteRecord(w, a);
     w.WriteInt(Count(lists.listSAMs));
-    for (const TSamPlacement& s : lists.listSAMs) {
-        w.WriteFloat(s.X);
-        w.WriteFloat(s.Z);
-    }
+    for (const TSamPlacement& s : lists.listSAMs)
+        WriteRecord(w, s);
 }
+
+std::string SystemReason(int error) { return error != 0 ? std::strerror(error) : "reason unknown"; }
 
 } // namespace
 
@@ -189,7 +217,8 @@ TLoadResult LoadMap(const std::string& fileName, TMapLists& lists, int32_t& rout
     }
     TFileReader reader(fileName);
     if (!reader.IsOpen()) {
-        events.ShowMessage(kMsgCannotOpen);
+        const int error = errno;
+        events.ShowFailure(kMsgCannotOpen, fileName + ": " + SystemReason(error));
         return TLoadResult::CannotOpen;
     }
     return ReadMap(reader, lists, routeFormat, events);
@@ -205,12 +234,12 @@ bool SaveMap(const std::string& fileName, const TMapLists& lists, int32_t routeF
 {
     TFileWriter w(fileName);
     if (!w.IsOpen()) {
-        events.ShowMessage(kMsgCannotCreate);
+        events.ShowFailure(kMsgCannotCreate, fileName + ": " + SystemReason(w.Error()));
         return false;
     }
     WriteMap(w, lists, routeFormat);
     if (!w.Commit()) {
-        events.ShowMessage(kMsgCannotWrite);
+        events.ShowFailure(kMsgCannotWrite, fileName + ": " + SystemReason(w.Error()));
         return false;
     }
     return true;
@@ -221,4 +250,114 @@ std::string SaveMapBytes(const TMapLists& lists, int32_t routeFormat)
     TMemoryWriter w;
     WriteMap(w, lists, routeFormat);
     return std::move(w.Bytes());
+}
+
+// ---------------------------------------------------------------- encoder
+
+// Collects the bytes in blocks, so that a large map never copies what it
+// has already encoded to grow one buffer.
+class TMapEncoder::TBlockWriter {
+public:
+    explicit TBlockWriter(std::vector<std::string>& blocks)
+        : blocks_(blocks)
+    {
+    }
+    int WriteInt(int32_t value)
+    {
+        unsigned char b[4];
+        ToLittleEndian(static_cast<uint32_t>(value), b);
+        Put(reinterpret_cast<const char*>(b), 4);
+        return 1;
+    }
+    int WriteFloat(float value) { return WriteInt(std::bit_cast<int32_t>(value)); }
+    int WriteString(std::string_view text) // bytes up to the first NUL
+    {
+        text = text.substr(0, std::min(text.size(), text.find('\0')));
+        Put(text.data(), text.size());
+        return 1;
+    }
+
+private:
+    void Put(const char* data, size_t size)
+    {
+        if (blocks_.empty() || blocks_.back().size() + size > blocks_.back().capacity()) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(std::max(kBlockBytes, size));
+        }
+        blocks_.back().append(data, size);
+    }
+    static constexpr size_t kBlockBytes = size_t(1) << 20;
+    std::vector<std::string>& blocks_;
+};
+
+TMapEncoder::TMapEncoder(const TMapLists& lists, int32_t routeFormat)
+    : lists_(lists)
+    , miro_(routeFormat != 0)
+{
+}
+
+TMapEncoder::~TMapEncoder() = default;
+
+bool TMapEncoder::Step(Clock::time_point deadline)
+{
+    TBlockWriter w(blocks_);
+    // The clock is read once per this many records (or objects).
+    constexpr size_t kBetweenLooks = 512;
+    size_t work = 0;
+    const auto timeUp = [&](size_t weight) {
+        work += weight;
+        if (work < kBetweenLooks)
+            return false;
+        work = 0;
+        return Clock::now() >= deadline;
+    };
+    const auto placements = [&](const auto& list, TPhase next) {
+        if (next_ == 0)
+            w.WriteInt(Count(list));
+        while (next_ < list.size()) {
+            WriteRecord(w, list[next_++]);
+            if (timeUp(1))
+                return false;
+        }
+        phase_ = next;
+        next_ = 0;
+        return true;
+    };
+    switch (phase_) {
+    case TPhase::Templates:
+        if (next_ == 0)
+            w.WriteInt(SavedTemplateCount(lists_, miro_));
+        while (next_ < lists_.listTemplates.size()) {
+            const TPopTemplate& t = lists_.listTemplates[next_++];
+            WriteTemplate(w, lists_, t, miro_);
+            if (timeUp(1 + size_t(std::max(t.ObjectCount, 0))))
+                return false;
+        }
+        phase_ = TPhase::Keysites;
+        next_ = 0;
+        [[fallthrough]];
+    case TPhase::Keysites:
+        if (!placements(lists_.listKeysites, TPhase::Airbases))
+            return false;
+        [[fallthrough]];
+    case TPhase::Airbases:
+        if (!placements(lists_.listAirbases, TPhase::Sams))
+            return false;
+        [[fallthrough]];
+    case TPhase::Sams:
+        if (!placements(lists_.listSAMs, TPhase::Done))
+            return false;
+        [[fallthrough]];
+    case TPhase::Done:
+        break;
+    }
+    return true;
+}
+
+size_t TMapEncoder::Size() const
+{
+    size_t n = 0;
+    for (const std::string& b : blocks_)
+        n += b.size();
+    return n;
 }

@@ -4,9 +4,11 @@
 
 #include "document/MapDocument.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr const char* kMsgFileMissing = "File doesn't exists";
 inline constexpr const char* kMsgCannotOpen = "File cannot be opened";
@@ -20,6 +22,13 @@ class TMapFileEvents {
 public:
     virtual ~TMapFileEvents() = default;
     virtual void ShowMessage(const std::string& text) = 0;
+    // A failure with what the fixed text leaves out: the file and the
+    // system's reason. Shown as the fixed text alone unless overridden.
+    virtual void ShowFailure(const std::string& text, const std::string& detail)
+    {
+        (void)detail;
+        ShowMessage(text);
+    }
     // The document is about to be emptied for a read: a caller that keeps
     // the old document (to undo the load) moves it out of `lists` here.
     virtual void DocumentReplacing(TMapLists& lists) { (void)lists; }
@@ -54,3 +63,34 @@ bool SaveMap(const std::string& fileName, const TMapLists& lists, int32_t routeF
 // SaveMapBytes returns the bytes SaveMap would write.
 TLoadResult LoadMapBytes(std::string_view bytes, TMapLists& lists, int32_t& routeFormat, TMapFileEvents& events);
 std::string SaveMapBytes(const TMapLists& lists, int32_t routeFormat);
+
+// Encodes a document exactly as SaveMap writes it, a slice at a time, so
+// that the window's thread can spread the work over several turns of its
+// event loop. The document must not change between two slices: a caller
+// whose document changed starts a new encoder.
+class TMapEncoder {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TMapEncoder(const TMapLists& lists, int32_t routeFormat);
+    ~TMapEncoder();
+    TMapEncoder(const TMapEncoder&) = delete;
+    TMapEncoder& operator=(const TMapEncoder&) = delete;
+
+    // Encodes until the document is done (true) or the deadline has passed.
+    bool Step(Clock::time_point deadline);
+    bool Done() const { return phase_ == TPhase::Done; }
+    // The bytes so far, in blocks to be written one after the other.
+    std::vector<std::string>& Blocks() { return blocks_; }
+    size_t Size() const;
+
+private:
+    class TBlockWriter;
+    enum class TPhase { Templates, Keysites, Airbases, Sams, Done };
+
+    const TMapLists& lists_;
+    bool miro_;
+    TPhase phase_ = TPhase::Templates;
+    size_t next_ = 0; // the next record of the phase; 0: its count comes first
+    std::vector<std::string> blocks_;
+};

@@ -2,9 +2,22 @@
 
 #include "platform/qt/Prompts.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace platform {
+
+namespace {
+
+void ShowException(const QString& text)
+{
+    if (qApp)
+        ShowMessage(text);
+    else
+        std::fprintf(stderr, "tessera-editor: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -16,11 +29,23 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ShowMessage(QString::fromLocal8Bit(e.what()));
+        ShowException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ShowMessage("Unknown exception");
+        ShowException("Unknown exception");
     }
     return false;
+}
+
+int RunGuarded(const std::function<int()>& steps)
+{
+    try {
+        return steps();
+    } catch (const std::exception& e) {
+        ShowException(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowException("Unknown exception");
+    }
+    return 0;
 }
 
 void ApplyFormStyle(QApplication& app)

@@ -334,6 +334,74 @@ TEST(HistoryTest, CleanPointFollowsUndoRedoAndIsLostWithItsStep)
     EXPECT_TRUE(limited.IsClean());
 }
 
+// A Load or New step as the window adds it, holding a document from `path`.
+std::unique_ptr<TEditStep> Replaced(const std::string& path)
+{
+    TDocumentOrigin origin;
+    origin.stamp.path = path;
+    origin.stamp.size = 99;
+    return ReplacedDocument("Load", Sample(), 1, path, false, origin);
+}
+
+TEST(HistoryTest, EachReplacedDocumentKeepsItsOwnCleanPoint)
+{
+    Doc d;
+    TDocumentOrigin origin;
+    origin.stamp.path = "b.BIN";
+    TEditTarget target {d.lists, d.routeFormat, d.fileName, &origin};
+    TEditHistory history;
+    history.Add(std::make_unique<NamedStep>(1), 0);
+    history.MarkClean(); // a.BIN saved after step 1
+    history.Add(Replaced("a.BIN"), 0);
+    history.MarkClean(); // b.BIN loaded
+    EXPECT_TRUE(history.UnsavedReplaced().empty());
+    history.Add(std::make_unique<NamedStep>(2), 0);
+    EXPECT_FALSE(history.IsClean());
+    history.Undo(target);
+    EXPECT_TRUE(history.IsClean());
+    history.Undo(target); // back in a.BIN as saved
+    EXPECT_TRUE(history.IsClean());
+    EXPECT_EQ(origin.stamp.path, "a.BIN"); // its origin came back with it
+    history.Undo(target);
+    EXPECT_FALSE(history.IsClean());
+    history.Redo(target);
+    history.Redo(target);
+    EXPECT_EQ(origin.stamp.path, "b.BIN");
+    EXPECT_TRUE(history.IsClean());
+
+    // A change, then a New: the changed b.BIN is held with its work.
+    history.Redo(target);
+    history.Add(Replaced("b.BIN"), 0);
+    history.MarkClean();
+    EXPECT_EQ(history.UnsavedReplaced(), std::vector<std::string>({"b.BIN"}));
+    history.Undo(target);
+    EXPECT_FALSE(history.IsClean());
+    EXPECT_TRUE(history.UnsavedReplaced().empty()); // it is the window's again
+}
+
+TEST(HistoryTest, ASaveOverAFileUnmarksTheOtherDocumentsFromIt)
+{
+    Doc d;
+    TDocumentOrigin origin;
+    TEditTarget target {d.lists, d.routeFormat, d.fileName, &origin};
+    TEditHistory history;
+    history.MarkClean();
+    history.Add(Replaced("a.BIN"), 0); // the start document came from a.BIN
+    history.MarkClean();
+    history.Add(Replaced("c.BIN"), 0);
+    history.MarkClean();
+    TFileStamp written;
+    written.path = "a.BIN";
+    written.size = 1234;
+    history.FileRewritten(written); // the document in the window saved over a.BIN
+    history.Undo(target);
+    history.Undo(target);
+    EXPECT_FALSE(history.IsClean()) << "a.BIN no longer holds the first document";
+    EXPECT_EQ(origin.stamp, written) << "it knows the file as this editor left it";
+    history.Redo(target);
+    EXPECT_TRUE(history.IsClean()) << "c.BIN's document is untouched";
+}
+
 TEST(HistoryTest, BytesBoundTheHistory)
 {
     Doc d;

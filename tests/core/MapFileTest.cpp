@@ -290,6 +290,33 @@ TEST(MapFile, EmptyFileEmptiesTheDocumentAndKeepsTheVariant)
     EXPECT_TRUE(SameDocument(doc, TMapLists {}));
 }
 
+TEST(MapFile, TheSlicedEncoderWritesWhatSaveWrites)
+{
+    TMapLists doc = LoadBytes(MiroExample()).doc;
+    for (int i = 0; i < 3000; ++i) {
+        doc.list3DObjects.push_back({float(i), -1, 90, "o" + std::to_string(i)});
+        doc.listSAMs.push_back({float(i), 2});
+    }
+    doc.listTemplates[0].ObjectCount += 3000;
+    MoveRunToEnd(doc, 0);
+    for (const int32_t variant : {0, 1}) {
+        TMapEncoder encoder(doc, variant);
+        int slices = 1;
+        // A deadline already past: one look at the clock per few hundred records.
+        while (!encoder.Step(TMapEncoder::Clock::now() - std::chrono::seconds(1)))
+            ++slices;
+        EXPECT_GT(slices, 5);
+        std::string bytes;
+        for (const std::string& block : encoder.Blocks())
+            bytes += block;
+        EXPECT_EQ(bytes.size(), encoder.Size());
+        EXPECT_EQ(bytes, SaveMapBytes(doc, variant)) << "variant " << variant;
+    }
+    TMapEncoder empty(TMapLists {}, 1);
+    EXPECT_TRUE(empty.Step(TMapEncoder::Clock::now()));
+    EXPECT_EQ(empty.Size(), 16u);
+}
+
 // Saving must never destroy the file it replaces.
 class FailingSave : public ::testing::Test {
 protected:

@@ -60,6 +60,8 @@ void CommandWalk::Save()
     EXPECT_EQ(proposals_.last(), "save:" + m_.fileName) << "the save dialog proposes the last file";
     expected_ << "Done";
     m_.fileName = path;
+    m_.origin = path;
+    m_.FileRewritten(path);
     markClean_ = true;
 
     SavedFile saved {path, walk::Reloaded(m_.doc, m_.routeFormat), walk::ReadBackVariant(m_.doc, m_.routeFormat)};

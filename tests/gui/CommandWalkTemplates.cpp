@@ -224,6 +224,15 @@ void CommandWalk::TemplateEdit()
     const bool ok = rng_.Chance(60);
     Note(QString("Template Edit %1: %2").arg(i).arg(ok ? "OK" : "Cancel"));
     view_ = {walk::StepView::Area::Template, i, walk::StepView::Op::Edit};
+    // The template with its run, to tell whether a Cancel left it changed.
+    const auto state = [this, i] {
+        const TPopTemplate& t = m_.doc.listTemplates[size_t(i)];
+        std::vector<T3DObject> run;
+        for (int32_t k = 0; k < t.ObjectCount; ++k)
+            run.push_back(m_.doc.list3DObjects[size_t(t.FirstObject + k)]);
+        return std::pair(t, run);
+    };
+    const auto before = state();
     Serve([&] { Click(Button("btnEditTemplate")); },
           [&](QWidget* d) {
               EXPECT_EQ(d->windowTitle(), "Edit template");
@@ -250,7 +259,12 @@ void CommandWalk::TemplateEdit()
               Click(Child(d, "btnOK"));
               WriteTemplate(f, m_.doc.listTemplates[size_t(i)]);
           });
-    if (ok)
+    const auto after = state();
+    const bool same = SameRecord(before.first, after.first)
+        && std::equal(before.second.begin(), before.second.end(), after.second.begin(), after.second.end(),
+                      [](const T3DObject& a, const T3DObject& b) { return SameRecord(a, b); });
+    // A Cancel that left the objects changed shows them all the same.
+    if (ok || !same)
         m_.ShowTemplate(i);
 }
 

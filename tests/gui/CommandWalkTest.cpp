@@ -98,6 +98,7 @@ int CommandWalk::Run()
         TMapLists before = m_.doc;
         const int32_t routeBefore = m_.routeFormat;
         const QString fileNameBefore = m_.fileName;
+        const QString originBefore = m_.origin;
         view_ = {};
         forceStep_ = markClean_ = turnedBack_ = false;
         if (step == 0)
@@ -106,7 +107,7 @@ int CommandWalk::Run()
             RandomCommand();
         // The window keeps a step for every command that changed the document.
         if (!turnedBack_ && (forceStep_ || m_.routeFormat != routeBefore || !SameDocument(before, m_.doc)))
-            m_.Record(std::move(before), routeBefore, fileNameBefore, view_);
+            m_.Record(std::move(before), routeBefore, fileNameBefore, originBefore, view_);
         if (markClean_)
             m_.MarkClean();
         EXPECT_TRUE(window_.isActiveWindow());

@@ -26,6 +26,12 @@ protected:
             proposals << (save ? "save:" : "open:") + proposed;
             return nextFile;
         });
+        platform::PromptSeam::SetMessageDetailSink(
+            [this](const QString&, const QString& informative) { informatives << informative; });
+        platform::PromptSeam::SetQuestionAnswer([this](const QString& text, const QString&) {
+            questions << text;
+            return questionAnswer;
+        });
     }
     void TearDown() override
     {
@@ -79,7 +85,10 @@ protected:
     TempDir dir;
     TfrmMain window;
     QStringList messages;
+    QStringList informatives; // what each message said below its text
     QStringList proposals;
+    QStringList questions; // replace another file, overwrite a changed one
+    bool questionAnswer = true;
     std::optional<QString> nextFile;
 };
 

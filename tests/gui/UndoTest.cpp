@@ -385,13 +385,14 @@ TEST_F(UndoTest, ModifiedStateAndTitle)
     EXPECT_FALSE(window.IsModified());
     EXPECT_EQ(modified.count(), 6);
 
-    // New and a Load that stopped short leave nothing unsaved.
+    // New leaves nothing unsaved; a Load that stopped short holds less than
+    // its file, and so differs from it.
     Click("btnChangeMode");
     Click("btnNew");
     EXPECT_FALSE(window.IsModified());
     Click("btnChangeMode");
     Load(Write("short.bin", MapBytes().i32(2).bytes));
-    EXPECT_FALSE(window.IsModified());
+    EXPECT_TRUE(window.IsModified());
     window.Undo();
     EXPECT_TRUE(window.IsModified());
 }

@@ -142,6 +142,7 @@ struct ModelStep {
     TMapLists before, after;
     int32_t routeBefore = 1, routeAfter = 1;
     QString heldFileName;
+    QString heldOrigin; // the file the other document came from
     StepView view;
 };
 
@@ -152,6 +153,7 @@ struct WindowModel {
     TMapLists doc;
     int32_t routeFormat = 1;
     QString fileName;
+    QString origin; // the file the document was read from or written to
     QString countLabel = "0000";
     SpinModel spin;
     // The template on show, as it was when last shown.
@@ -164,7 +166,9 @@ struct WindowModel {
     std::vector<ModelStep> history;
     size_t done = 0;
     size_t dropped = 0;                 // times the first step was lost
-    std::optional<size_t> cleanAt = 0;  // done at the state the file holds
+    // Per position 0 .. history.size(): the document there is what its file
+    // holds. Each document (between New and Load steps) has its own.
+    std::vector<bool> clean {true};
 
     WindowModel()
     {
@@ -248,6 +252,7 @@ struct WindowModel {
 
     void New()
     {
+        origin.clear();
         doc = TMapLists {};
         ResetViews();
         countLabel = "0";
@@ -258,6 +263,7 @@ struct WindowModel {
     {
         fileName = path;
         if (fileDoc) {
+            origin = path;
             doc = TMapLists {};
             ResetViews();
             routeFormat = variant;
@@ -281,26 +287,50 @@ struct WindowModel {
 
     bool CanUndo() const { return done > 0; }
     bool CanRedo() const { return done < history.size(); }
-    bool Modified() const { return cleanAt != done; }
-    void MarkClean() { cleanAt = done; }
+    bool Modified() const { return !clean[done]; }
+    bool IsDocumentStep(size_t i) const { return history[i].view.area == StepView::Area::Document; }
+    // No position of the document at position p matches its file.
+    void Unclean(size_t p)
+    {
+        size_t first = p, last = p;
+        while (first > 0 && !IsDocumentStep(first - 1))
+            --first;
+        while (last < history.size() && !IsDocumentStep(last))
+            ++last;
+        for (size_t q = first; q <= last; ++q)
+            clean[q] = false;
+    }
+    void MarkClean()
+    {
+        Unclean(done);
+        clean[done] = true;
+    }
+    // Save wrote path: the other documents from that file no longer match it.
+    void FileRewritten(const QString& path)
+    {
+        for (size_t i = 0; i < history.size(); ++i)
+            if (IsDocumentStep(i) && history[i].heldOrigin == path)
+                Unclean(i < done ? i : i + 1);
+    }
 
     // A command changed the document (or Load read a file) from `before`.
-    void Record(TMapLists before, int32_t routeBefore, const QString& fileNameBefore, const StepView& view)
+    void Record(TMapLists before, int32_t routeBefore, const QString& fileNameBefore, const QString& originBefore,
+                const StepView& view)
     {
-        if (cleanAt && *cleanAt > done)
-            cleanAt.reset();
         if (done == 0 && !history.empty())
             ++dropped; // the first step is no longer the one it was
         history.resize(done);
+        clean.resize(done + 1);
         const QString held = view.area == StepView::Area::Document ? fileNameBefore : QString();
-        history.push_back({std::move(before), doc, routeBefore, routeFormat, held, view});
+        const QString heldOrigin = view.area == StepView::Area::Document ? originBefore : QString();
+        history.push_back({std::move(before), doc, routeBefore, routeFormat, held, heldOrigin, view});
+        clean.push_back(false);
         ++done;
         if (history.size() > kMaxSteps) {
             history.erase(history.begin());
+            clean.erase(clean.begin());
             --done;
             ++dropped;
-            if (cleanAt)
-                cleanAt = *cleanAt == 0 ? std::optional<size_t>() : std::optional<size_t>(*cleanAt - 1);
         }
     }
 
@@ -309,8 +339,10 @@ struct WindowModel {
         ModelStep& s = history[--done];
         doc = s.before;
         routeFormat = s.routeBefore;
-        if (s.view.area == StepView::Area::Document)
+        if (s.view.area == StepView::Area::Document) {
             std::swap(fileName, s.heldFileName);
+            std::swap(origin, s.heldOrigin);
+        }
         ShowStep(s.view, true);
     }
 
@@ -319,8 +351,10 @@ struct WindowModel {
         ModelStep& s = history[done++];
         doc = s.after;
         routeFormat = s.routeAfter;
-        if (s.view.area == StepView::Area::Document)
+        if (s.view.area == StepView::Area::Document) {
             std::swap(fileName, s.heldFileName);
+            std::swap(origin, s.heldOrigin);
+        }
         ShowStep(s.view, false);
     }
 

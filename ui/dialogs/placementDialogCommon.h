@@ -34,10 +34,11 @@ inline void ShowCoordinates(QLineEdit& edX, QLineEdit& edZ, float x, float z)
 inline bool ReadCoordinates(QDialog& owner, const QLineEdit& edX, const QLineEdit& edZ,
                             float& x, float& z)
 {
-    if (platform::TryStrToFloat32(platform::NumberText(edX.text()), x) &&
-        platform::TryStrToFloat32(platform::NumberText(edZ.text()), z))
+    const bool xRead = platform::TryStrToFloat32(platform::NumberText(edX.text()), x);
+    if (xRead && platform::TryStrToFloat32(platform::NumberText(edZ.text()), z))
         return true;
-    platform::ShowMessage(QStringLiteral("Bad parameter"), &owner);
+    platform::ShowMessage(QStringLiteral("Bad parameter"), &owner,
+                          xRead ? platform::NumberProblem("Z", edZ.text()) : platform::NumberProblem("X", edX.text()));
     return false;
 }
 

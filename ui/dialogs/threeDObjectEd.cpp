@@ -30,11 +30,13 @@ void Tfrm3DObjectEd::LoadObject()
 void Tfrm3DObjectEd::btnOKClick()
 {
     float x = 0, z = 0, heading = 0;
-    if (!platform::TryStrToFloat32(platform::NumberText(ui->edX->text()), x)
-        || !platform::TryStrToFloat32(platform::NumberText(ui->edZ->text()), z)
-        || !platform::TryStrToFloat32(platform::NumberText(ui->edHeading->text()), heading)) {
-        platform::ShowMessage("Bad parameter", this);
-        return;
+    const std::pair<QLineEdit*, float*> fields[] = {{ui->edX, &x}, {ui->edZ, &z}, {ui->edHeading, &heading}};
+    for (const auto& [edit, value] : fields) {
+        if (!platform::TryStrToFloat32(platform::NumberText(edit->text()), *value)) {
+            const QString field = edit == ui->edX ? "X" : edit == ui->edZ ? "Z" : "Heading";
+            platform::ShowMessage("Bad parameter", this, platform::NumberProblem(field, edit->text()));
+            return;
+        }
     }
     Object3D->X = x;
     Object3D->Z = z;

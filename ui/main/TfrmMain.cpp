@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -41,6 +42,10 @@ public:
     {
     }
     void ShowMessage(const std::string& text) override { platform::ShowMessage(platform::ToText(text), &window_); }
+    void ShowFailure(const std::string& text, const std::string& detail) override
+    {
+        platform::ShowMessage(platform::ToText(text), &window_, QString::fromLocal8Bit(detail.c_str()));
+    }
     // The old document goes to the undo step whole instead of being freed.
     void DocumentReplacing(TMapLists& lists) override
     {
@@ -170,6 +175,11 @@ bool Empty(const TMapLists& l)
 const char* const kMapOpen = "map/open";
 
 } // namespace
+
+QString MapName(const std::string& path)
+{
+    return path.empty() ? QStringLiteral("A map never saved") : QFileInfo(QFile::decodeName(path.c_str())).fileName();
+}
 
 // What the map window asks of the main window.
 class TfrmMain::MapBridge : public TMapHost {
@@ -339,14 +349,21 @@ bool TfrmMain::LoadMap()
     const int32_t previousFormat = RouteFormat;
     TMapLists previous;
     WindowEvents events(*this, &previous);
-    const TLoadResult result = ::LoadMap(QFile::encodeName(FileName).toStdString(), Lists, RouteFormat, events);
+    const std::string path = QFile::encodeName(FileName).toStdString();
+    TFileStamp stamp = StampFile(path);
+    const TLoadResult result = ::LoadMap(path, Lists, RouteFormat, events);
     loadReplaced_ = events.replaced;
     if (events.replaced) {
-        // Whatever was read, also up to "Unexpected EOF", is what the file holds.
         const QString name = QFileInfo(FileName).fileName();
         AddStep(ReplacedDocument("Load " + name.toStdString(), std::move(previous), previousFormat,
-                                 previousFileName_.toStdString(), false));
-        history_.MarkClean();
+                                 previousFileName_.toStdString(), false, std::exchange(origin_, {})));
+        // A file that changed while it was read shows as changed on disk.
+        if (StampFile(path) != stamp)
+            stamp.mtimeNs = -1;
+        origin_.stamp = std::move(stamp);
+        // A load that stopped short holds less than the file: that differs.
+        if (result == TLoadResult::Loaded)
+            history_.MarkClean();
         UpdateHistoryState();
     }
     return result == TLoadResult::Loaded;
@@ -368,17 +385,23 @@ void TfrmMain::btnNewClick()
 {
     // The old document goes whole into the undo step; the lists it leaves
     // behind are empty, so ClearMap has nothing left to free.
+    const bool unsaved = modified_;
     TMapLists previous = std::move(Lists);
     Lists = TMapLists {};
     ClearMap();
     ui->lblPopCount->setText(QString::number(Count(Lists.listTemplates)));
 
-    if (!Empty(previous))
-        AddStep(ReplacedDocument("New map", std::move(previous), RouteFormat, FileName.toStdString(), true));
+    const bool stepped = !Empty(previous);
+    if (stepped)
+        AddStep(ReplacedDocument("New map", std::move(previous), RouteFormat, FileName.toStdString(), true,
+                                 std::exchange(origin_, {})));
+    origin_ = {}; // the new map comes from no file
     history_.MarkClean();
     UpdateHistoryState();
     emit DocumentReplaced();
     emit DocumentChanged();
+    if (stepped && unsaved)
+        emit UnsavedMapReplaced();
 }
 
 void TfrmMain::btnLoadClick()
@@ -391,6 +414,7 @@ void TfrmMain::btnLoadClick()
 
 void TfrmMain::LoadFile(const QString& path)
 {
+    const bool unsaved = modified_;
     previousFileName_ = FileName;
     FileName = path;
     loadReplaced_ = false;
@@ -399,7 +423,28 @@ void TfrmMain::LoadFile(const QString& path)
     if (loadReplaced_) {
         emit DocumentReplaced();
         emit DocumentChanged();
+        if (unsaved)
+            emit UnsavedMapReplaced();
     }
+}
+
+void TfrmMain::RecoverDocument(TMapLists doc, int32_t routeFormat, const QString& fileName, TDocumentOrigin origin,
+                               const QString& stepName)
+{
+    const bool unsaved = modified_;
+    TMapLists previous = std::move(Lists);
+    Lists = std::move(doc);
+    AddStep(ReplacedDocument(stepName.toStdString(), std::move(previous), std::exchange(RouteFormat, routeFormat),
+                             std::exchange(FileName, fileName).toStdString(), false,
+                             std::exchange(origin_, std::move(origin))));
+    ResetViews();
+    ShowLoadedDocument();
+    ShowFormat();
+    UpdateHistoryState();
+    emit DocumentReplaced();
+    emit DocumentChanged();
+    if (unsaved)
+        emit UnsavedMapReplaced();
 }
 
 void TfrmMain::ShowLoadedDocument()
@@ -420,15 +465,46 @@ void TfrmMain::btnSaveClick() { SaveCommand(); }
 bool TfrmMain::SaveCommand()
 {
     const std::optional<QString> chosen = platform::PromptSaveFile(this, FileName);
-    if (!chosen)
+    if (!chosen || !MayReplace(*chosen, FileName))
         return false;
     FileName = *chosen;
     if (!SaveMap())
         return false;
+    origin_.stamp = StampFile(QFile::encodeName(FileName).toStdString());
+    history_.FileRewritten(origin_.stamp);
     history_.MarkClean();
     UpdateHistoryState();
-    platform::ShowMessage("Done", this);
+    emit Saved();
+    // TAVA has no place for route objects: say what the file lacks.
+    const auto routes = std::count_if(Lists.listTemplates.begin(), Lists.listTemplates.end(),
+                                      [](const TPopTemplate& t) { return t.HasRouteObject != 0; });
+    QString lost;
+    if (RouteFormat == 0 && routes > 0)
+        lost = QStringLiteral("TAVA stores no route objects: the route names of %1 %2 were not written. They stay "
+                              "in the window; switch to MIRO and save again to keep them.")
+                   .arg(routes)
+                   .arg(routes == 1 ? "template" : "templates");
+    platform::ShowMessage("Done", this, lost);
     return true;
+}
+
+bool TfrmMain::MayReplace(const QString& path, const QString& ownFile)
+{
+    const QFileInfo target(path);
+    if (!target.exists() || target.isDir())
+        return true; // nothing to lose (a folder fails the save itself)
+    const QString canonical = target.canonicalFilePath();
+    if (ownFile.isEmpty() || canonical != QFileInfo(ownFile).canonicalFilePath())
+        return platform::AskReplaceFile(this, path);
+    // The own file: only a change by another program since it was read or
+    // written asks.
+    const TFileStamp& known = origin_.stamp;
+    if (known.path.empty() || QFileInfo(QFile::decodeName(known.path.c_str())).canonicalFilePath() != canonical)
+        return true;
+    TFileStamp now = StampFile(known.path);
+    if (now == known)
+        return true;
+    return platform::AskOverwriteChanged(this, path, QString::fromStdString(DescribeChange(known, now)));
 }
 
 void TfrmMain::btnChangeModeClick()
@@ -482,10 +558,13 @@ void TfrmMain::btnEditTemplateClick()
         return;
     TTemplateState before = CopyTemplate(Lists, index);
     const bool confirmed = EditTemplate(Lists, index);
-    if (confirmed)
+    const bool same = SameTemplate(Lists, index, before);
+    // After a Cancel the 3D objects may have changed all the same: the
+    // browser shows what the document holds.
+    if (confirmed || !same)
         ShowTemplate(index);
     // Everything the dialog changed, also before a Cancel, is one step.
-    if (!SameTemplate(Lists, index, before))
+    if (!same)
         Record(TemplateEdited(index, std::move(before)));
 }
 
@@ -512,11 +591,14 @@ void TfrmMain::btnDeleteTemplateClick()
     const int32_t index = ui->sedTemplateNumber->Value();
     if (index < 0 || index >= Count(Lists.listTemplates))
         return;
-    for (int32_t k = 0; k < Count(Lists.listKeysites); ++k) {
-        if (Lists.listKeysites[size_t(k)].Template == index) {
-            platform::ShowMessage(QStringLiteral("This template is used by keyplace number ") + QString::number(k), this);
-            return;
-        }
+    QStringList users;
+    for (int32_t k = 0; k < Count(Lists.listKeysites); ++k)
+        if (Lists.listKeysites[size_t(k)].Template == index)
+            users << QString::number(k);
+    if (!users.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("This template is used by keyplace number ") + users.first(), this,
+                              QStringLiteral("Keysites that use template %1: %2.").arg(index).arg(users.join(", ")));
+        return;
     }
 
     // The run leaves list3DObjects as MoveRunToEnd and dropping it from the
@@ -697,7 +779,7 @@ void TfrmMain::Undo()
     if (!history_.CanUndo())
         return;
     std::string fileName = FileName.toStdString();
-    const TStepFocus focus = history_.Undo({Lists, RouteFormat, fileName});
+    const TStepFocus focus = history_.Undo({Lists, RouteFormat, fileName, &origin_});
     FileName = QString::fromStdString(fileName);
     ShowStep(focus);
 }
@@ -707,7 +789,7 @@ void TfrmMain::Redo()
     if (!history_.CanRedo())
         return;
     std::string fileName = FileName.toStdString();
-    const TStepFocus focus = history_.Redo({Lists, RouteFormat, fileName});
+    const TStepFocus focus = history_.Redo({Lists, RouteFormat, fileName, &origin_});
     FileName = QString::fromStdString(fileName);
     ShowStep(focus);
 }
@@ -789,9 +871,15 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 bool TfrmMain::ConfirmClose()
 {
-    if (!modified_ || closeConfirmed_)
+    if (closeConfirmed_)
         return true;
-    switch (platform::AskSaveChanges(this)) {
+    QStringList replaced;
+    for (const std::string& path : history_.UnsavedReplaced())
+        replaced << MapName(path);
+    emit CloseQuestionComing();
+    if (!modified_ && replaced.isEmpty())
+        return true;
+    switch (platform::AskSaveChanges(this, modified_, replaced)) {
     case platform::TSaveChoice::Save:
         return SaveCommand();
     case platform::TSaveChoice::Discard:
@@ -804,8 +892,10 @@ bool TfrmMain::ConfirmClose()
 
 bool TfrmMain::CommitData(bool mayAsk)
 {
-    if (!modified_ || !mayAsk)
+    if (!mayAsk) {
+        emit CloseQuestionComing(); // the session may end without a word
         return true;
+    }
     if (!ConfirmClose())
         return false;
     closeConfirmed_ = true;

@@ -4,6 +4,7 @@
 // document leaves a step in its history, which Undo and Redo walk.
 
 #include "document/EditHistory.h"
+#include "document/FileStamp.h"
 #include "document/MapDocument.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ class QAction;
 class TListBox;
 class TfrmMap;
 class QCloseEvent;
+
+// "example.BIN" for the path of a map's file; "A map never saved" for none.
+QString MapName(const std::string& path);
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -61,6 +65,15 @@ public:
     // The document differs from its file (or from the empty start).
     bool IsModified() const { return modified_; }
     const TEditHistory& History() const { return history_; }
+    // The file the document was last read from or written to, as the disk
+    // showed it then, and its recovery copy; New and Load replace it.
+    TDocumentOrigin& Origin() { return origin_; }
+
+    // Makes doc the window's document as Load makes a file's: one undo step
+    // brings back the one it replaces. It is marked changed, since it is not
+    // what its file holds. stepName is what Undo names ("Recover map.BIN").
+    void RecoverDocument(TMapLists doc, int32_t routeFormat, const QString& fileName, TDocumentOrigin origin,
+                         const QString& stepName);
 
     // The actions of the keys and of the shell's menus; the window owns them.
     QAction* NewAction() const { return actNew_; }
@@ -82,6 +95,13 @@ signals:
     // After New and Load and their Undo and Redo, before DocumentChanged.
     void DocumentReplaced();
     void ModifiedChanged(bool modified);
+    // New or Load has just replaced a document with unsaved changes, which
+    // Undo brings back.
+    void UnsavedMapReplaced();
+    // Save wrote the document to FileName.
+    void Saved();
+    // The close question is about to be asked (or closing loses nothing).
+    void CloseQuestionComing();
     // A line of a placement list was selected, by the user or the program
     // (index -1: that list lost its selection).
     void PlacementSelected(TPlacementKind kind, int index);
@@ -127,6 +147,9 @@ private:
     // Steps 4 to 8 of Load: the views show the document from template 0.
     void ShowLoadedDocument();
     bool SaveCommand();
+    // Whether the save may write to path: asks before replacing another
+    // existing file, or the own file that another program changed.
+    bool MayReplace(const QString& path, const QString& ownFile);
     void AddStep(std::unique_ptr<TEditStep> step);
     // Adds the step of a command that changed the document (none: no change).
     void Record(std::unique_ptr<TEditStep> step);
@@ -139,6 +162,7 @@ private:
     bool modified_ = false;
     bool closeConfirmed_ = false; // log-out was answered; closing asks no more
     QString previousFileName_; // FileName before the Load that runs
+    TDocumentOrigin origin_;
     bool loadReplaced_ = false;
     QAction* actNew_ = nullptr;
     QAction* actLoad_ = nullptr;

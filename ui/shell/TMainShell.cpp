@@ -1,7 +1,9 @@
 #include "ui/shell/TMainShell.h"
 
 #include "platform/qt/Prompts.h"
+#include "ui/guards/TEditorGuards.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/recovery/TRecoveryKeeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,8 +49,18 @@ TMainShell::TMainShell(QWidget* parent)
     about->setMenuRole(QAction::AboutRole);
 
     connect(form_, &TfrmMain::ModifiedChanged, this, &TMainShell::ShowModified);
+    guards_ = std::make_unique<TEditorGuards>(*form_, *this, TRecoveryKeeper::DefaultRoot(),
+                                              TRecoveryKeeper::IntervalFromEnvironment());
+    // The window takes its final size now: a resize after its native
+    // window exists but before the window manager has framed it would make
+    // Qt place the client area, not the frame, at the position below, and
+    // the title bar would open above the screen.
+    ensurePolished();
+    layout()->activate();
     move(32, -1);
 }
+
+TMainShell::~TMainShell() = default;
 
 void TMainShell::ShowModified(bool modified)
 {
@@ -60,10 +72,12 @@ void TMainShell::ShowModified(bool modified)
 
 void TMainShell::closeEvent(QCloseEvent* event)
 {
-    if (form_->ConfirmClose())
+    if (form_->ConfirmClose()) {
         event->accept();
-    else
+        guards_->Closed();
+    } else {
         event->ignore();
+    }
 }
 
 QString KeyboardHelpText()

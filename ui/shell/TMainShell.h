@@ -5,6 +5,9 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
+class TEditorGuards;
 class TfrmMain;
 class QCloseEvent;
 
@@ -13,8 +16,11 @@ class TMainShell : public QMainWindow {
 
 public:
     explicit TMainShell(QWidget* parent = nullptr);
+    ~TMainShell() override;
 
     TfrmMain* Form() const { return form_; }
+    // Recovery copies, the watch on the map's file and the bars.
+    TEditorGuards& Guards() const { return *guards_; }
 
 public slots:
     void ShowKeyboardHelp();
@@ -27,6 +33,7 @@ private:
     void ShowModified(bool modified);
 
     TfrmMain* form_;
+    std::unique_ptr<TEditorGuards> guards_;
 };
 
 // The text of Help > Keyboard shortcuts.
