@@ -63,11 +63,14 @@ private:
 QString Line(const std::string& text) { return platform::ToText(text); }
 
 // Rebuilds a list box from its list, one line per record, nothing selected.
-// Lines are made when shown, so a list of 100,000 records refills at once.
+// Lines are made when shown, so a list of 100,000 records refills at once,
+// and a line after a removed one shows its new position when drawn.
 template <class Record, class LineFn>
 void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line)
 {
-    box->SetLineSource(Count(list), [&list, line](int i) { return Line(line(i, list[size_t(i)])); });
+    box->SetLineSource(Count(list), [&list, line](int i) {
+        return size_t(i) < list.size() ? Line(line(i, list[size_t(i)])) : QString();
+    });
 }
 
 // The commands below give back the undo step of what they changed, or null.
@@ -100,15 +103,16 @@ std::unique_ptr<TEditStep> EditPlacement(TMapLists& lists, TListBox* box, const 
     return PlacementEdited(index, before);
 }
 
-template <class Record, class LineFn>
+template <class Record>
 std::unique_ptr<TEditStep> DeletePlacementLine(TMapLists& lists, TListBox* box, TRecordList<Record>& list,
-                                               LineFn line, TPlacementKind kind)
+                                               TPlacementKind kind)
 {
     const int index = box->ItemIndex();
     if (index < 0 || index >= Count(list))
         return nullptr;
+    box->SetItemIndex(-1);
     auto step = DeletePlacement(lists, kind, index);
-    FillBox(box, list, line); // every later line shows its new position
+    box->Delete(index); // the later lines show their new positions as drawn
     return step;
 }
 
@@ -140,8 +144,10 @@ void ShowPlacementStep(TListBox* box, const TRecordList<Record>& list, LineFn li
     const int index = focus.index;
     if (box->Count() == count && !focus.removed)
         box->SetLine(index, Line(line(index, list[size_t(index)])));
-    else if (box->Count() + 1 == count && index == count - 1)
-        box->Add(Line(line(index, list[size_t(index)])));
+    else if (box->Count() + 1 == count && !focus.removed)
+        box->Insert(index, Line(line(index, list[size_t(index)])));
+    else if (box->Count() == count + 1 && focus.removed)
+        box->Delete(index);
     else
         FillBox(box, list, line);
     if (!focus.removed) {
@@ -530,17 +536,32 @@ void TfrmMain::btnDeleteTemplateClick()
     ShowTemplate(n - 1);
     if (n < 2)
         ui->sedTemplateNumber->setEnabled(false);
-    RefillKeysiteList();
+    ShowKeysitesRenumbered(index);
     Record(std::move(step));
 }
 
 // ---------------------------------------------------------------- placement lists
 
-void TfrmMain::RefillKeysiteList() { FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine); }
+void TfrmMain::ShowKeysitesRenumbered(int32_t index)
+{
+    // Only the keysites from that template on read differently; the box
+    // draws them anew when they come into sight. As after a rebuild, no
+    // line stays selected.
+    int first = -1, last = -1;
+    for (int k = 0; k < Count(Lists.listKeysites); ++k) {
+        if (Lists.listKeysites[size_t(k)].Template >= index) {
+            first = first < 0 ? k : first;
+            last = k;
+        }
+    }
+    ui->lbKeysite->SetItemIndex(-1);
+    if (first >= 0)
+        ui->lbKeysite->LinesChanged(first, last);
+}
 
 void TfrmMain::FillPlacementLists()
 {
-    RefillKeysiteList();
+    FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine);
     FillBox(ui->lbAirbase, Lists.listAirbases, AirbaseLine);
     FillBox(ui->lbSAM, Lists.listSAMs, SamLine);
 }
@@ -563,7 +584,7 @@ void TfrmMain::btnKeysiteEditClick()
 }
 void TfrmMain::btnKeysiteDeleteClick()
 {
-    Record(DeletePlacementLine(Lists, ui->lbKeysite, Lists.listKeysites, KeysiteLine, TPlacementKind::Keysite));
+    Record(DeletePlacementLine(Lists, ui->lbKeysite, Lists.listKeysites, TPlacementKind::Keysite));
 }
 void TfrmMain::btnAirfieldAddClick()
 {
@@ -575,7 +596,7 @@ void TfrmMain::btnAirfieldEditClick()
 }
 void TfrmMain::btnAirfieldDeleteClick()
 {
-    Record(DeletePlacementLine(Lists, ui->lbAirbase, Lists.listAirbases, AirbaseLine, TPlacementKind::Airbase));
+    Record(DeletePlacementLine(Lists, ui->lbAirbase, Lists.listAirbases, TPlacementKind::Airbase));
 }
 void TfrmMain::btnSAMAddClick()
 {
@@ -584,7 +605,7 @@ void TfrmMain::btnSAMAddClick()
 void TfrmMain::btnSAMEditClick() { Record(EditPlacement(Lists, ui->lbSAM, Lists.listSAMs, SamLine, EditSAM)); }
 void TfrmMain::btnSAMDeleteClick()
 {
-    Record(DeletePlacementLine(Lists, ui->lbSAM, Lists.listSAMs, SamLine, TPlacementKind::Sam));
+    Record(DeletePlacementLine(Lists, ui->lbSAM, Lists.listSAMs, TPlacementKind::Sam));
 }
 
 // ---------------------------------------------------------------- map window
@@ -726,7 +747,7 @@ void TfrmMain::ShowStep(const TStepFocus& focus)
         ShowTemplate(shown);
         ui->sedTemplateNumber->setEnabled(n > 1);
         if (focus.keysitesRenumbered)
-            RefillKeysiteList();
+            ShowKeysitesRenumbered(focus.index);
         break;
     }
     case TStepFocus::TArea::Keysite:

@@ -39,6 +39,9 @@ public:
     void ShowFormat();
     void ShowTemplate(int32_t index);
     void FillPlacementLists();
+    // After a template Delete or its Undo renumbered the keysites that name
+    // template `index` or a later one: their lines read anew, none selected.
+    void ShowKeysitesRenumbered(int32_t index);
     // The view reset that follows every emptying of the document.
     void ResetViews();
 
@@ -120,7 +123,6 @@ private:
 
     void FormCreate();
     void CreateActions();
-    void RefillKeysiteList();
     TListBox* PlacementBox(TPlacementKind kind) const;
     void ShowMap(bool show);
     void MapDocumentChanged(bool replaced);
