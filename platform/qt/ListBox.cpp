@@ -166,11 +166,16 @@ TListBox::TListBox(QWidget* parent)
     // Long lines are cut at the edge, not shortened with an ellipsis.
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The scroll bar follows the number of lines at once; Qt's own views
-    // wait for a delayed layout of every row.
+    // The scroll bar follows the number of lines at once (Qt's own views
+    // wait for a delayed layout of every row), and the lines in sight are
+    // drawn again: those below a line that came or went are others now.
+    auto changed = [this] {
+        updateGeometries();
+        viewport()->update();
+    };
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model_, signal, this, [this] { updateGeometries(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { updateGeometries(); });
+        connect(model_, signal, this, changed);
+    connect(model_, &QAbstractItemModel::modelReset, this, changed);
 }
 
 TListBox::~TListBox() = default;
