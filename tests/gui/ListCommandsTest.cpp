@@ -155,6 +155,32 @@ TEST_F(ListCommandsTest, TemplateDeleteRedrawsOnlyTheKeysiteLinesItRenumbers)
     EXPECT_EQ(resets.count(), 0);
 }
 
+TEST_F(ListCommandsTest, AfterNewTheKeysiteLinesStillFollowARenumbering)
+{
+    Click("btnNew");
+    for (int i = 0; i < 2; ++i) {
+        auto watch = WhenModal([](QWidget* d) {
+            auto* ok = d->findChild<QPushButton*>("btnOK");
+            QTest::mouseClick(ok, Qt::LeftButton); // Apply
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        Click("btnAddTemplate");
+    }
+    {
+        auto watch = WhenModal([](QWidget* d) {
+            d->findChild<TCSpinEdit*>("sedTemplate")->SetText("1");
+            d->findChild<QLineEdit*>("edX")->setText("1");
+            d->findChild<QLineEdit*>("edZ")->setText("2");
+            QTest::mouseClick(d->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+        });
+        Click("btnKeySiteAdd");
+    }
+    ASSERT_EQ(Lines("lbKeysite"), QStringList {"# 0  Template #  1 X=1.000 Z=2.000"});
+    Spinner()->SetValue(0);
+    Click("btnDeleteTemplate");
+    EXPECT_EQ(Lines("lbKeysite"), QStringList {"# 0  Template #  0 X=1.000 Z=2.000"});
+}
+
 TEST_F(ListCommandsTest, TheListsReachScreenReadersLineByLine)
 {
     window.SelectPlacement(TPlacementKind::Sam, 42);

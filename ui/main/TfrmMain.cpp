@@ -65,10 +65,12 @@ QString Line(const std::string& text) { return platform::ToText(text); }
 // Rebuilds a list box from its list, one line per record, nothing selected.
 // Lines are made when shown, so a list of 100,000 records refills at once,
 // and a line after a removed one shows its new position when drawn.
+// A box is always bound to its list (with no lines after New), so that any
+// later command can add, change or remove one line in place.
 template <class Record, class LineFn>
-void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line)
+void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line, bool empty = false)
 {
-    box->SetLineSource(Count(list), [&list, line](int i) {
+    box->SetLineSource(empty ? 0 : Count(list), [&list, line](int i) {
         return size_t(i) < list.size() ? Line(line(i, list[size_t(i)])) : QString();
     });
 }
@@ -317,6 +319,7 @@ void TfrmMain::FormCreate()
     ui->lblRouteObj->clear();
     ui->lblType->clear();
     ui->lblZoom->clear();
+    FillPlacementLists();
 }
 
 // ---------------------------------------------------------------- file commands
@@ -324,9 +327,9 @@ void TfrmMain::FormCreate()
 void TfrmMain::ResetViews()
 {
     ui->lb3DObjects->Clear();
-    ui->lbKeysite->Clear();
-    ui->lbAirbase->Clear();
-    ui->lbSAM->Clear();
+    FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine, true);
+    FillBox(ui->lbAirbase, Lists.listAirbases, AirbaseLine, true);
+    FillBox(ui->lbSAM, Lists.listSAMs, SamLine, true);
     // The value is written while the old maximum still bounds it.
     ui->sedTemplateNumber->SetValue(0);
     ui->sedTemplateNumber->SetMaxValue(0);
