@@ -277,6 +277,8 @@ public:
     }
     std::string Name() const override { return name_; }
     size_t Bytes() const override { return sizeof(*this) + name_.capacity() + fileName_.capacity() + heldBytes_; }
+    // Only for a step that has left the history.
+    TMapLists& Held() { return held_; }
 
 private:
     std::string name_;
@@ -417,31 +419,67 @@ TEditHistory::TEditHistory(size_t maxSteps, size_t maxBytes)
 {
 }
 
-void TEditHistory::Add(std::unique_ptr<TEditStep> step, size_t documentBytes)
+size_t TEditHistory::Budget(size_t documentBytes) const
+{
+    const size_t fourTimes = documentBytes > maxBytes_ / 4 ? maxBytes_ : 4 * documentBytes;
+    return std::min(maxBytes_, std::max(fourTimes, kMinBudget));
+}
+
+void TEditHistory::DropUndone(std::vector<std::unique_ptr<TEditStep>>& out)
 {
     while (steps_.size() > done_) {
         bytes_ -= steps_.back()->Bytes();
+        out.push_back(std::move(steps_.back()));
         steps_.pop_back();
     }
     if (clean_ && *clean_ > done_)
         clean_.reset(); // the file's state was among the undone steps
+}
+
+void TEditHistory::DropOldest(std::vector<std::unique_ptr<TEditStep>>& out)
+{
+    bytes_ -= steps_.front()->Bytes();
+    out.push_back(std::move(steps_.front()));
+    steps_.pop_front();
+    --done_;
+    if (clean_) {
+        if (*clean_ == 0)
+            clean_.reset(); // that state can no longer be reached
+        else
+            --*clean_;
+    }
+}
+
+void TEditHistory::Add(std::unique_ptr<TEditStep> step, size_t documentBytes)
+{
+    std::vector<std::unique_ptr<TEditStep>> dropped;
+    DropUndone(dropped);
     bytes_ += step->Bytes();
     steps_.push_back(std::move(step));
     ++done_;
 
-    const size_t fourTimes = documentBytes > maxBytes_ / 4 ? maxBytes_ : 4 * documentBytes;
-    const size_t budget = std::min(maxBytes_, std::max(fourTimes, kMinBudget));
-    while (steps_.size() > maxSteps_ || (bytes_ > budget && steps_.size() > 1)) {
-        bytes_ -= steps_.front()->Bytes();
-        steps_.pop_front();
-        --done_;
-        if (clean_) {
-            if (*clean_ == 0)
-                clean_.reset(); // that state can no longer be reached
-            else
-                --*clean_;
-        }
+    const size_t budget = Budget(documentBytes);
+    while (steps_.size() > maxSteps_ || (bytes_ > budget && steps_.size() > 1))
+        DropOldest(dropped);
+}
+
+TMapLists TEditHistory::MakeRoom(size_t stepBytes, size_t documentBytes)
+{
+    std::vector<std::unique_ptr<TEditStep>> dropped;
+    DropUndone(dropped);
+    const size_t budget = Budget(documentBytes);
+    while (!steps_.empty() && (steps_.size() + 1 > maxSteps_ || bytes_ + stepBytes > budget))
+        DropOldest(dropped);
+
+    // The largest document among them lends its storage.
+    TMapLists spare;
+    for (auto& step : dropped) {
+        auto* document = dynamic_cast<TDocumentStep*>(step.get());
+        if (document && DocumentBytes(document->Held()) > DocumentBytes(spare))
+            spare = std::move(document->Held());
     }
+    ClearDocument(spare);
+    return spare;
 }
 
 std::string TEditHistory::UndoName() const { return CanUndo() ? steps_[done_ - 1]->Name() : std::string(); }

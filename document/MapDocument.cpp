@@ -82,6 +82,24 @@ void ClearDocument(TMapLists& lists)
     lists.listSAMs.clear();
 }
 
+namespace {
+template <class T>
+void ReleaseSpare(TRecordList<T>& list)
+{
+    if (list.capacity() - list.size() > list.size() / 2 + 16)
+        list.shrink_to_fit();
+}
+} // namespace
+
+void ReleaseSpareCapacity(TMapLists& lists)
+{
+    ReleaseSpare(lists.listTemplates);
+    ReleaseSpare(lists.list3DObjects);
+    ReleaseSpare(lists.listKeysites);
+    ReleaseSpare(lists.listAirbases);
+    ReleaseSpare(lists.listSAMs);
+}
+
 bool RunInvariantHolds(const TMapLists& lists)
 {
     const int64_t total = Count(lists.list3DObjects);

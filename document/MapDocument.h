@@ -120,6 +120,10 @@ void RemoveFromRun(TMapLists& lists, int32_t index, int32_t position);
 // The document part of ClearMap: empties the five lists.
 void ClearDocument(TMapLists& lists);
 
+// A list read into storage lent by a larger document gives back what it
+// does not need (more than half again its size).
+void ReleaseSpareCapacity(TMapLists& lists);
+
 // True when every non-empty run lies inside list3DObjects, no two runs
 // overlap and every object belongs to exactly one run.
 bool RunInvariantHolds(const TMapLists& lists);

@@ -27,6 +27,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -35,29 +36,23 @@ namespace {
 // refreshes of the main window.
 class WindowEvents : public TMapFileEvents {
 public:
-    explicit WindowEvents(TfrmMain& window, TMapLists* keep = nullptr)
+    explicit WindowEvents(TfrmMain& window, std::function<void(TMapLists&)> replacing = {})
         : window_(window)
-        , keep_(keep)
+        , replacing_(std::move(replacing))
     {
     }
     void ShowMessage(const std::string& text) override { platform::ShowMessage(platform::ToText(text), &window_); }
-    // The old document goes to the undo step whole instead of being freed.
     void DocumentReplacing(TMapLists& lists) override
     {
-        if (keep_) {
-            *keep_ = std::move(lists);
-            lists = TMapLists {};
-            replaced = true;
-        }
+        if (replacing_)
+            replacing_(lists);
     }
     void DocumentCleared() override { window_.ResetViews(); }
     void FormatChanged() override { window_.ShowFormat(); }
 
-    bool replaced = false;
-
 private:
     TfrmMain& window_;
-    TMapLists* keep_;
+    std::function<void(TMapLists&)> replacing_;
 };
 
 QString Line(const std::string& text) { return platform::ToText(text); }
@@ -345,16 +340,26 @@ void TfrmMain::ClearMap()
 
 bool TfrmMain::LoadMap()
 {
-    const int32_t previousFormat = RouteFormat;
-    TMapLists previous;
-    WindowEvents events(*this, &previous);
+    std::unique_ptr<TEditStep> step;
+    bool lent = false;
+    WindowEvents events(*this, [this, &step, &lent](TMapLists& lists) {
+        // The old document goes to the undo step whole instead of being
+        // freed. The steps the history drops for it go now, before the new
+        // map is read, and a map among them lends it its memory: a reload
+        // then reads into memory in use, as a first load cannot.
+        const size_t bytes = DocumentBytes(lists);
+        step = ReplacedDocument("Load " + QFileInfo(FileName).fileName().toStdString(), std::move(lists),
+                                RouteFormat, previousFileName_.toStdString(), false);
+        lists = history_.MakeRoom(step->Bytes(), bytes);
+        lent = DocumentBytes(lists) > 0;
+    });
     const TLoadResult result = ::LoadMap(QFile::encodeName(FileName).toStdString(), Lists, RouteFormat, events);
-    loadReplaced_ = events.replaced;
-    if (events.replaced) {
+    loadReplaced_ = step != nullptr;
+    if (step) {
         // Whatever was read, also up to "Unexpected EOF", is what the file holds.
-        const QString name = QFileInfo(FileName).fileName();
-        AddStep(ReplacedDocument("Load " + name.toStdString(), std::move(previous), previousFormat,
-                                 previousFileName_.toStdString(), false));
+        if (lent)
+            ReleaseSpareCapacity(Lists);
+        AddStep(std::move(step));
         history_.MarkClean();
         UpdateHistoryState();
     }
