@@ -86,6 +86,7 @@ void RegisterBenchmarks()
             b->UseManualTime();
         b->Iterations(e.iterations)->Repetitions(kRepetitions);
     }
+    RegisterGrowthBenchmarks();
 }
 
 } // namespace bench

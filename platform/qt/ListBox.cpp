@@ -3,6 +3,7 @@
 #include "platform/qt/ListBoxAccessible.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -26,6 +27,41 @@ public:
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(TListBox::kLineHeight);
         return size;
+    }
+
+    // What the style draws for an item of plain text (its panel, the text in
+    // the colours of its state, the focus frame), without asking the model
+    // for every role and laying the text out for wrapping and eliding first:
+    // a line box's line is one line, cut at the edge.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+
+        const bool enabled = option.state & QStyle::State_Enabled;
+        QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->save();
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        painter->setClipRect(option.rect);
+        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = option.palette.color(enabled ? QPalette::Normal : QPalette::Disabled,
+                                                         selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
     }
 };
 
@@ -120,11 +156,13 @@ public:
         emit dataChanged(i, i, {Qt::DisplayRole});
     }
 
-    void Changed(int first, int last)
+    // The source makes lines first to last anew from now on.
+    void Forget(int first, int last)
     {
         overrides_.erase(overrides_.lower_bound(first), overrides_.upper_bound(last));
-        emit dataChanged(index(first), index(last), {Qt::DisplayRole});
     }
+
+    void Changed(int first, int last) { emit dataChanged(index(first), index(last), {Qt::DisplayRole}); }
 
 private:
     // A line is kept only where the source would make another text.
@@ -214,8 +252,16 @@ void TListBox::LinesChanged(int first, int last)
 {
     first = std::max(first, 0);
     last = std::min(last, Count() - 1);
-    if (first <= last)
-        model_->Changed(first, last);
+    if (first > last)
+        return;
+    model_->Forget(first, last);
+    // Qt's views visit every row of a changed range to find what to repaint;
+    // only the lines in sight are told, the others are made anew when they
+    // come into sight.
+    const int top = TopIndex();
+    const int inSight = std::min(last, top + viewport()->height() / kLineHeight);
+    if (std::max(first, top) <= inSight)
+        model_->Changed(std::max(first, top), inSight);
 }
 
 void TListBox::SetLine(int i, const QString& text)

@@ -116,7 +116,7 @@ TEST_F(ListCommandsTest, SelectionAndScrollingFollowEachCommand)
     EXPECT_EQ(sams->Line(500), Sam(500, 500));
 }
 
-TEST_F(ListCommandsTest, TemplateDeleteRedrawsOnlyTheKeysiteLinesItRenumbers)
+TEST_F(ListCommandsTest, TemplateDeleteRenumbersTheKeysiteLinesWithoutRebuildingThem)
 {
     TListBox* keysites = Box("lbKeysite");
     window.SelectPlacement(TPlacementKind::Keysite, 700);
@@ -131,10 +131,11 @@ TEST_F(ListCommandsTest, TemplateDeleteRedrawsOnlyTheKeysiteLinesItRenumbers)
     Draw();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(resets.count(), 0);
+    // Only the lines in sight are told; the others are made anew when they
+    // come into sight.
     ASSERT_EQ(changed.count(), 1);
-    // The lines from the first keysite of template 6 to the last of 7.
-    EXPECT_EQ(changed[0][0].toModelIndex().row(), 5);
-    EXPECT_EQ(changed[0][1].toModelIndex().row(), 999);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), top);
+    EXPECT_LE(changed[0][1].toModelIndex().row(), top + Whole(keysites));
     EXPECT_EQ(keysites->ItemIndex(), -1);
     EXPECT_EQ(keysites->TopIndex(), top);
     const QStringList after = Lines("lbKeysite");

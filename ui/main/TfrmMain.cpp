@@ -550,21 +550,14 @@ void TfrmMain::btnDeleteTemplateClick()
 
 // ---------------------------------------------------------------- placement lists
 
-void TfrmMain::ShowKeysitesRenumbered(int32_t index)
+void TfrmMain::ShowKeysitesRenumbered(int32_t)
 {
-    // Only the keysites from that template on read differently; the box
-    // draws them anew when they come into sight. As after a rebuild, no
-    // line stays selected.
-    int first = -1, last = -1;
-    for (int k = 0; k < Count(Lists.listKeysites); ++k) {
-        if (Lists.listKeysites[size_t(k)].Template >= index) {
-            first = first < 0 ? k : first;
-            last = k;
-        }
-    }
+    // The keysites of the later templates read differently now; the box
+    // makes each line anew when it comes into sight, so telling it that any
+    // line may have changed costs no more than the lines in sight. As after
+    // a rebuild, no line stays selected.
     ui->lbKeysite->SetItemIndex(-1);
-    if (first >= 0)
-        ui->lbKeysite->LinesChanged(first, last);
+    ui->lbKeysite->LinesChanged(0, ui->lbKeysite->Count() - 1);
 }
 
 void TfrmMain::FillPlacementLists()
