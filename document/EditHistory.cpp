@@ -461,6 +461,8 @@ void TEditHistory::Add(std::unique_ptr<TEditStep> step, size_t documentBytes)
     const size_t budget = Budget(documentBytes);
     while (steps_.size() > maxSteps_ || (bytes_ > budget && steps_.size() > 1))
         DropOldest(dropped);
+    for (auto& gone : dropped)
+        dropped_.push_back(std::move(gone));
 }
 
 TMapLists TEditHistory::MakeRoom(size_t stepBytes, size_t documentBytes)
@@ -471,7 +473,8 @@ TMapLists TEditHistory::MakeRoom(size_t stepBytes, size_t documentBytes)
     while (!steps_.empty() && (steps_.size() + 1 > maxSteps_ || bytes_ + stepBytes > budget))
         DropOldest(dropped);
 
-    // The largest document among them lends its storage.
+    // The largest document among them lends its storage; the rest wait
+    // with the others to be taken.
     TMapLists spare;
     for (auto& step : dropped) {
         auto* document = dynamic_cast<TDocumentStep*>(step.get());
@@ -479,6 +482,8 @@ TMapLists TEditHistory::MakeRoom(size_t stepBytes, size_t documentBytes)
             spare = std::move(document->Held());
     }
     ClearDocument(spare);
+    for (auto& step : dropped)
+        dropped_.push_back(std::move(step));
     return spare;
 }
 

@@ -109,6 +109,11 @@ public:
     // new document to be read into memory already in use.
     TMapLists MakeRoom(size_t stepBytes, size_t documentBytes);
 
+    // The steps that Add and MakeRoom dropped since the last call, for the
+    // caller to free once nobody waits for the command (a dropped New or
+    // Load holds a whole map). Until taken they stay here, uncounted.
+    std::vector<std::unique_ptr<TEditStep>> TakeDropped() { return std::move(dropped_); }
+
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
     std::string UndoName() const; // empty when there is nothing to undo
@@ -134,6 +139,7 @@ private:
     void DropOldest(std::vector<std::unique_ptr<TEditStep>>& out);
 
     std::deque<std::unique_ptr<TEditStep>> steps_;
+    std::vector<std::unique_ptr<TEditStep>> dropped_;
     size_t done_ = 0;
     std::optional<size_t> clean_ = 0; // done_ at the point that matches the file
     size_t bytes_ = 0;

@@ -413,6 +413,30 @@ TEST(HistoryTest, MakeRoomDropsWhatTheNextAddWouldDrop)
     }
 }
 
+TEST(HistoryTest, DroppedStepsWaitToBeTakenAndFreedByTheCaller)
+{
+    TEditHistory history(3);
+    for (int n = 1; n <= 5; ++n)
+        history.Add(std::make_unique<NamedStep>(n, 100), 0);
+    EXPECT_EQ(history.Count(), 3u);
+    EXPECT_EQ(history.Bytes(), 300u); // the dropped ones no longer count
+    std::vector<std::unique_ptr<TEditStep>> dropped = history.TakeDropped();
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0]->Name(), "step 1");
+    EXPECT_EQ(dropped[1]->Name(), "step 2");
+    EXPECT_TRUE(history.TakeDropped().empty());
+
+    // The undone steps a new command drops, and what MakeRoom drops, too.
+    Doc d;
+    history.Undo(d.Target());
+    history.Add(std::make_unique<NamedStep>(6, 100), 0);
+    (void)history.MakeRoom(100, 0);
+    dropped = history.TakeDropped();
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0]->Name(), "step 5");
+    EXPECT_EQ(dropped[1]->Name(), "step 3");
+}
+
 TEST(HistoryTest, MakeRoomLendsTheStorageOfADroppedMap)
 {
     // Two loads of a map kept for Undo; a third must drop the older one.

@@ -25,6 +25,7 @@
 #include <QSessionManager>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -703,6 +704,14 @@ bool TfrmMain::MovePlacement(TPlacementKind kind, int index, float x, float z)
 void TfrmMain::AddStep(std::unique_ptr<TEditStep> step)
 {
     history_.Add(std::move(step), DocumentBytes(Lists));
+    // A step the history let go may hold a whole map: it is freed once the
+    // command's result is on screen, not inside the command.
+    std::vector<std::unique_ptr<TEditStep>> dropped = history_.TakeDropped();
+    if (!dropped.empty()) {
+        for (auto& s : dropped)
+            dropped_.push_back(std::move(s));
+        QTimer::singleShot(kFreeDroppedAfterMs, this, [this] { dropped_.clear(); });
+    }
     UpdateHistoryState();
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TfrmMain;
@@ -138,6 +139,9 @@ private:
 
     std::unique_ptr<Ui::TfrmMain> ui;
     TEditHistory history_;
+    // Steps the history dropped, freed a moment after their command.
+    std::vector<std::unique_ptr<TEditStep>> dropped_;
+    static constexpr int kFreeDroppedAfterMs = 250;
     bool modified_ = false;
     bool closeConfirmed_ = false; // log-out was answered; closing asks no more
     QString previousFileName_; // FileName before the Load that runs
