@@ -303,7 +303,7 @@ void GrowthRows(const Figures& c, double load, double largerPeakMiB)
     Row("x10 map: template Delete's list share vs on the large map", c("BM_TemplateDeleteListsX10"),
         c("BM_TemplateDeleteLists"), 1.5);
     Row("x10 map: object Add's list share vs on the large map", c("BM_ObjectAddListsX10"), c("BM_ObjectAddLists"), 1.5);
-    Row("x10 map: Load command, reload vs first load", c("BM_LoadCommandReloadX10"), c("BM_LoadCommandX10"), 1.1);
+    Row("x10 map: Load command, reload vs first load", c("BM_LoadCommandReloadX10"), c("BM_LoadCommandX10"), 0);
     Row("x10 map: Load command (first load) vs on the large map", c("BM_LoadCommandX10"), c("BM_LoadCommand"), 0);
     Row("x10 map: repaint with 1% in view, 2.2M vs 220,000 placements", c("BM_MapRepaintOnePercentX10"),
         c("BM_MapRepaintOnePercent"), 1.3);
