@@ -56,16 +56,18 @@ fs::path MakeTempDir()
     return pattern;
 }
 
-MapFixture::MapFixture()
-    : map(gDir / "large.bin")
+MapFixture::MapFixture(int scale)
+    : map(gDir / (scale == 1 ? std::string("large.bin") : "large-x" + std::to_string(scale) + ".bin"))
 {
-    std::fprintf(stderr, "generating the large map...\n");
-    TMapLists generated = LargeMap();
+    std::fprintf(stderr, "generating the large map%s...\n", scale == 1 ? "" : (" x" + std::to_string(scale)).c_str());
+    TMapLists generated = ScaledMap(scale);
     bytes = MiroBytes(generated);
     size = bytes.size();
     std::ofstream(map, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     if (fs::file_size(map) != size)
         Fail("the map could not be written");
+    if (scale != 1)
+        std::vector<char>().swap(bytes);
     // What is measured must be a real load of this map.
     Quiet q;
     TMapLists loaded;
@@ -81,10 +83,26 @@ void MapFixture::Fail(const char* why)
     std::exit(1);
 }
 
-MapFixture& Map()
+MapFixture& Map(int scale)
 {
+    if (scale != 1) {
+        static MapFixture larger(kLarger);
+        if (scale != kLarger)
+            MapFixture::Fail("only the large map and the one kLarger times larger are made");
+        return larger;
+    }
     static MapFixture f;
     return f;
+}
+
+TMapLists LoadedMap(int scale)
+{
+    Quiet q;
+    TMapLists d;
+    int32_t format = 0;
+    if (LoadMap(Map(scale).map.string(), d, format, q) != TLoadResult::Loaded || !HasScaledShape(d, scale))
+        MapFixture::Fail("the map does not load");
+    return d;
 }
 
 int gSettlePasses = 0;

@@ -46,17 +46,20 @@ extern fs::path gDir; // set before the benchmarks fork off
 // that one is not a tmpfs.
 fs::path MakeTempDir();
 
-// The large map as a MIRO file in gDir, made on first use and checked to
-// load back as generated.
+// The large map (or the one `scale` times larger) as a MIRO file in gDir,
+// made on first use and checked to load back as generated. Only the large
+// map keeps its bytes in memory.
 struct MapFixture {
     fs::path map;
     size_t size = 0;
     std::vector<char> bytes;
 
-    MapFixture();
+    explicit MapFixture(int scale = 1);
     [[noreturn]] static void Fail(const char* why);
 };
-MapFixture& Map();
+MapFixture& Map(int scale = 1);
+// That map as the editor reads it.
+TMapLists LoadedMap(int scale = 1);
 
 // Runs the event loop until a pass finds nothing to do, so that the layout
 // and repaint a change queued (which may queue more) are all done.

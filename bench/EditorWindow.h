@@ -19,11 +19,15 @@ namespace bench {
 struct Window {
     TfrmMain main;
     int messages = 0;
+    int scale;
 
-    Window()
+    // The file prompt answers the large map, or the one `scale` times larger.
+    explicit Window(int mapScale = 1)
+        : scale(mapScale)
     {
-        platform::PromptSeam::SetFileAnswer([](bool, const QString&) {
-            return std::optional<QString>(QString::fromStdString(Map().map.string()));
+        (void)Map(mapScale); // made now, not inside a timed Load
+        platform::PromptSeam::SetFileAnswer([mapScale](bool, const QString&) {
+            return std::optional<QString>(QString::fromStdString(Map(mapScale).map.string()));
         });
         platform::PromptSeam::SetMessageSink([this](const QString& text) {
             std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
@@ -40,7 +44,7 @@ struct Window {
         main.btnLoadClick();
         Settle();
     }
-    bool Loaded() const { return HasLargeMapShape(main.Lists) && messages == 0; }
+    bool Loaded() const { return HasScaledShape(main.Lists, scale) && messages == 0; }
 
     template <class T>
     T* Find(const char* name) { return main.findChild<T*>(name); }

@@ -44,9 +44,14 @@ public:
 
 bool KeysitesMayUse(int32_t templateIndex) { return templateIndex % 4 != 3; }
 
-TMapLists LargeMap()
+TMapLists LargeMap() { return ScaledMap(1); }
+
+TMapLists ScaledMap(int scale)
 {
-    std::mt19937 rng(20261215);
+    const int kTemplates = bench::kTemplates * scale, kObjects = bench::kObjects * scale,
+              kKeysites = bench::kKeysites * scale, kAirbases = bench::kAirbases * scale,
+              kSams = bench::kSams * scale;
+    std::mt19937 rng(20261215 + uint32_t(scale - 1));
     std::uniform_real_distribution<float> coord(-200000, 200000), heading(0, 360);
     TMapLists d;
 
@@ -138,10 +143,13 @@ std::vector<char> MiroBytes(const TMapLists& d)
     return std::move(e.bytes);
 }
 
-bool HasLargeMapShape(const TMapLists& d)
+bool HasLargeMapShape(const TMapLists& d) { return HasScaledShape(d, 1); }
+
+bool HasScaledShape(const TMapLists& d, int scale)
 {
-    return Count(d.listTemplates) == kTemplates && Count(d.list3DObjects) == kObjects
-        && Count(d.listKeysites) == kKeysites && Count(d.listAirbases) == kAirbases && Count(d.listSAMs) == kSams;
+    return Count(d.listTemplates) == kTemplates * scale && Count(d.list3DObjects) == kObjects * scale
+        && Count(d.listKeysites) == kKeysites * scale && Count(d.listAirbases) == kAirbases * scale
+        && Count(d.listSAMs) == kSams * scale;
 }
 
 } // namespace bench

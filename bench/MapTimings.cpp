@@ -26,9 +26,13 @@ namespace {
 
 constexpr int kCanvasWidth = 800, kCanvasHeight = 600;
 
-// The editor with the large map loaded.
+// The editor with the large map (or the one `scale` times larger) loaded.
 struct MapWindow : Window {
-    MapWindow() { Load(); }
+    explicit MapWindow(int scale = 1)
+        : Window(scale)
+    {
+        Load();
+    }
 
     // Opens the map at the canvas size of the floor, fitted.
     TMapCanvas* Open()
@@ -45,9 +49,9 @@ struct MapWindow : Window {
 };
 
 template <class Fn>
-void TimeRepaint(benchmark::State& state, Fn setView)
+void TimeRepaint(benchmark::State& state, Fn setView, int scale = 1)
 {
-    MapWindow w;
+    MapWindow w(scale);
     if (!w.Loaded()) {
         state.SkipWithError("load failed");
         return;
@@ -66,9 +70,9 @@ void TimeRepaint(benchmark::State& state, Fn setView)
 
 // The floor: every placement written as one pixel of its kind's colour into
 // an image of the canvas's size, under the fitted view, after clearing it.
-void BM_MapPointsFloor(benchmark::State& state)
+void TimeMapPointsFloor(benchmark::State& state, int scale)
 {
-    const TMapLists d = LargeMap();
+    const TMapLists d = LoadedMap(scale);
     std::vector<std::pair<float, float>> points;
     for (const auto& k : d.listKeysites)
         points.emplace_back(k.X, k.Z);
@@ -99,16 +103,20 @@ void BM_MapPointsFloor(benchmark::State& state)
     }
 }
 
-void BM_MapRepaintFitted(benchmark::State& state)
+void TimeMapRepaintFitted(benchmark::State& state, int scale)
 {
-    TimeRepaint(state, [](TMapCanvas&) {});
+    TimeRepaint(state, [](TMapCanvas&) {}, scale);
 }
 
 // A tenth of the fitted width and height: 1% of the theatre's area.
-void BM_MapRepaintOnePercent(benchmark::State& state)
+void TimeMapRepaintOnePercent(benchmark::State& state, int scale)
 {
-    TimeRepaint(state, [](TMapCanvas& c) { c.ZoomBy(10); });
+    TimeRepaint(state, [](TMapCanvas& c) { c.ZoomBy(10); }, scale);
 }
+
+void BM_MapPointsFloor(benchmark::State& state) { TimeMapPointsFloor(state, 1); }
+void BM_MapRepaintFitted(benchmark::State& state) { TimeMapRepaintFitted(state, 1); }
+void BM_MapRepaintOnePercent(benchmark::State& state) { TimeMapRepaintOnePercent(state, 1); }
 
 namespace {
 
@@ -198,13 +206,13 @@ void BM_MapFrameFloor(benchmark::State& state)
     }
 }
 
-// From actMap to the map window shown and painted, the large map loaded.
-void BM_MapOpen(benchmark::State& state)
+// From actMap to the map window shown and painted, the map loaded.
+void TimeMapOpen(benchmark::State& state, int scale)
 {
     std::optional<MapWindow> w;
     for (auto _ : state) {
         w.reset();
-        w.emplace();
+        w.emplace(scale);
         if (!w->Loaded()) {
             state.SkipWithError("load failed");
             break;
@@ -218,6 +226,8 @@ void BM_MapOpen(benchmark::State& state)
             state.SkipWithError("not exposed");
     }
 }
+
+void BM_MapOpen(benchmark::State& state) { TimeMapOpen(state, 1); }
 
 namespace {
 
@@ -235,10 +245,11 @@ void TimeUpdateAfterSamDelete(benchmark::State& state, bool openMap, Update upda
         w.Open();
     for (auto _ : state) {
         auto& sams = w.main.Lists.listSAMs;
-        sams.erase(sams.begin() + ptrdiff_t(sams.size() / 2));
+        const int index = int(sams.size() / 2);
+        sams.erase(sams.begin() + index);
         Settle();
         const auto start = Clock::now();
-        update(w);
+        update(w, index);
         Settle();
         state.SetIterationTime(Seconds(start, Clock::now()));
     }
@@ -246,20 +257,16 @@ void TimeUpdateAfterSamDelete(benchmark::State& state, bool openMap, Update upda
 
 } // namespace
 
-// What the Delete command does to the SAM list after the erase: every line
-// anew (they are renumbered), as the main window refills it.
+// What the Delete command does to the SAM list after the erase: its line
+// goes, and the lines after it are renumbered as they are drawn.
 void BM_SamListUpdate(benchmark::State& state)
 {
-    TimeUpdateAfterSamDelete(state, false, [](MapWindow& w) {
-        const auto& sams = w.main.Lists.listSAMs;
-        w.Sams()->SetLineSource(
-            Count(sams), [&sams](int i) { return platform::ToText(SamLine(i, sams[size_t(i)])); });
-    });
+    TimeUpdateAfterSamDelete(state, false, [](MapWindow& w, int index) { w.Sams()->Delete(index); });
 }
 
 void BM_SamMapUpdate(benchmark::State& state)
 {
-    TimeUpdateAfterSamDelete(state, true, [](MapWindow& w) { w.main.MapWindow()->DocumentChanged(); });
+    TimeUpdateAfterSamDelete(state, true, [](MapWindow& w, int) { w.main.MapWindow()->DocumentChanged(); });
 }
 
 } // namespace bench

@@ -43,7 +43,7 @@ int PeakChild(int argc, char** argv)
         const long before = OwnPeakKiB();
         TMapLists d;
         int32_t format = 0;
-        if (LoadMap(path, d, format, q) != TLoadResult::Loaded || !HasLargeMapShape(d))
+        if (LoadMap(path, d, format, q) != TLoadResult::Loaded || !(HasLargeMapShape(d) || HasScaledShape(d, kLarger)))
             return 1;
         std::printf("%ld %ld\n", before, OwnPeakKiB());
         return 0;

@@ -30,44 +30,47 @@ void Type(QWidget* dialog, const char* edit, const char* text) { dialog->findChi
 // The first load of a started editor: a new window each time (making it
 // and dropping the previous one are not timed), as LoadMap into an empty
 // document.
-void BM_LoadCommand(benchmark::State& state)
+void TimeLoadCommand(benchmark::State& state, int scale)
 {
     std::optional<Window> w;
     for (auto _ : state) {
         w.reset();
-        w.emplace();
+        w.emplace(scale);
         Settle();
         const auto start = Clock::now();
         w->Load();
         state.SetIterationTime(Seconds(start, Clock::now()));
-        if (!w->Loaded() || w->Sams()->Count() != kSams)
+        if (!w->Loaded() || w->Sams()->Count() != kSams * scale)
             state.SkipWithError("load command failed");
     }
 }
 
 // Loading again over the loaded map, as LoadMap into a document that holds it.
-void BM_LoadCommandReload(benchmark::State& state)
+void TimeLoadCommandReload(benchmark::State& state, int scale)
 {
-    Window w;
+    Window w(scale);
     w.Load();
     for (auto _ : state) {
         const auto start = Clock::now();
         w.Load();
         state.SetIterationTime(Seconds(start, Clock::now()));
-        if (!w.Loaded() || w.Sams()->Count() != kSams)
+        if (!w.Loaded() || w.Sams()->Count() != kSams * scale)
             state.SkipWithError("load command failed");
     }
 }
+
+void BM_LoadCommand(benchmark::State& state) { TimeLoadCommand(state, 1); }
+void BM_LoadCommandReload(benchmark::State& state) { TimeLoadCommandReload(state, 1); }
 
 // Times command alone on the loaded map: prepare (selecting, say) and the
 // reload every few runs stay outside, as does the repaint prepare causes;
 // the repaint the command causes is inside. check tells whether the command
 // did its work.
 template <class Prepare, class Command, class Check>
-void TimeCommand(benchmark::State& state, Prepare prepare, Command command, Check check)
+void TimeCommand(benchmark::State& state, Prepare prepare, Command command, Check check, int scale = 1)
 {
     constexpr int kRunsPerLoad = 10;
-    Window w;
+    Window w(scale);
     int runs = kRunsPerLoad;
     for (auto _ : state) {
         if (runs++ == kRunsPerLoad) {
@@ -99,7 +102,7 @@ struct Sizes {
     }
 };
 
-void BM_SamDelete(benchmark::State& state)
+void TimeSamDelete(benchmark::State& state, int scale)
 {
     TimeCommand(
         state,
@@ -110,10 +113,11 @@ void BM_SamDelete(benchmark::State& state)
         [](Window& w) { w.main.btnSAMDeleteClick(); },
         [](Window& w, Sizes before) {
             return Count(w.main.Lists.listSAMs) == before.sams - 1 && w.Sams()->Count() == before.sams - 1;
-        });
+        },
+        scale);
 }
 
-void BM_SamAdd(benchmark::State& state)
+void TimeSamAdd(benchmark::State& state, int scale)
 {
     TimeCommand(
         state, [](Window& w) { return Sizes(w.main.Lists); },
@@ -129,8 +133,12 @@ void BM_SamAdd(benchmark::State& state)
             const auto& sams = w.main.Lists.listSAMs;
             return Count(sams) == before.sams + 1 && sams.back().X == 123.5f && sams.back().Z == -7.0f
                 && w.Sams()->Count() == before.sams + 1 && w.Sams()->ItemIndex() == before.sams;
-        });
+        },
+        scale);
 }
+
+void BM_SamDelete(benchmark::State& state) { TimeSamDelete(state, 1); }
+void BM_SamAdd(benchmark::State& state) { TimeSamAdd(state, 1); }
 
 // What the SAM dialog costs by itself: opened by Add and cancelled.
 void BM_SamDialogOnly(benchmark::State& state)

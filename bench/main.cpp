@@ -88,6 +88,7 @@ void RegisterBenchmarks()
             b->UseManualTime();
         b->Iterations(e.iterations)->Repetitions(kRepetitions);
     }
+    RegisterGrowthBenchmarks();
 }
 
 } // namespace bench

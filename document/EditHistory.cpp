@@ -283,6 +283,8 @@ public:
     size_t Bytes() const override { return sizeof(*this) + name_.capacity() + fileName_.capacity() + heldBytes_; }
     bool ReplacesDocument() const override { return true; }
     TDocumentOrigin* HeldOrigin() override { return &origin_; }
+    // Only for a step that has left the history.
+    TMapLists& Held() { return held_; }
 
 private:
     std::string name_;
@@ -424,26 +426,67 @@ TEditHistory::TEditHistory(size_t maxSteps, size_t maxBytes)
 {
 }
 
-void TEditHistory::Add(std::unique_ptr<TEditStep> step, size_t documentBytes)
+size_t TEditHistory::Budget(size_t documentBytes) const
+{
+    const size_t fourTimes = documentBytes > maxBytes_ / 4 ? maxBytes_ : 4 * documentBytes;
+    return std::min(maxBytes_, std::max(fourTimes, kMinBudget));
+}
+
+void TEditHistory::DropUndone(std::vector<std::unique_ptr<TEditStep>>& out)
 {
     while (steps_.size() > done_) {
         bytes_ -= steps_.back()->Bytes();
+        out.push_back(std::move(steps_.back()));
         steps_.pop_back();
         clean_.pop_back(); // a state that matched the file may go with it
     }
+}
+
+void TEditHistory::DropOldest(std::vector<std::unique_ptr<TEditStep>>& out)
+{
+    bytes_ -= steps_.front()->Bytes();
+    out.push_back(std::move(steps_.front()));
+    steps_.pop_front();
+    clean_.pop_front(); // that state can no longer be reached
+    --done_;
+}
+
+void TEditHistory::Add(std::unique_ptr<TEditStep> step, size_t documentBytes)
+{
+    std::vector<std::unique_ptr<TEditStep>> dropped;
+    DropUndone(dropped);
     bytes_ += step->Bytes();
     steps_.push_back(std::move(step));
     clean_.push_back(false);
     ++done_;
 
-    const size_t fourTimes = documentBytes > maxBytes_ / 4 ? maxBytes_ : 4 * documentBytes;
-    const size_t budget = std::min(maxBytes_, std::max(fourTimes, kMinBudget));
-    while (steps_.size() > maxSteps_ || (bytes_ > budget && steps_.size() > 1)) {
-        bytes_ -= steps_.front()->Bytes();
-        steps_.pop_front();
-        clean_.pop_front(); // that state can no longer be reached
-        --done_;
+    const size_t budget = Budget(documentBytes);
+    while (steps_.size() > maxSteps_ || (bytes_ > budget && steps_.size() > 1))
+        DropOldest(dropped);
+    for (auto& gone : dropped)
+        dropped_.push_back(std::move(gone));
+}
+
+TMapLists TEditHistory::MakeRoom(size_t stepBytes, size_t documentBytes)
+{
+    std::vector<std::unique_ptr<TEditStep>> dropped;
+    DropUndone(dropped);
+    const size_t budget = Budget(documentBytes);
+    while (!steps_.empty() && (steps_.size() + 1 > maxSteps_ || bytes_ + stepBytes > budget))
+        DropOldest(dropped);
+
+    // The largest document among them lends its storage; the rest wait
+    // with the others to be taken.
+    TMapLists spare;
+    for (auto& step : dropped) {
+        auto* document = dynamic_cast<TDocumentStep*>(step.get());
+        if (document && DocumentBytes(document->Held()) > DocumentBytes(spare))
+            spare = std::move(document->Held());
     }
+    ClearDocument(spare);
+    for (auto& step : dropped)
+        dropped_.push_back(std::move(step));
+    return spare;
 }
 
 void TEditHistory::MarkClean()

@@ -110,6 +110,19 @@ public:
     // just added always stays.
     void Add(std::unique_ptr<TEditStep> step, size_t documentBytes);
 
+    // Before a command that replaces the whole document, at the point where
+    // it can no longer fail: drops now the steps that adding its step of
+    // stepBytes would drop (the undone ones, then the oldest beyond the
+    // limits for a document of documentBytes). When one of them held a whole
+    // document, its lists come back emptied with their storage kept, for the
+    // new document to be read into memory already in use.
+    TMapLists MakeRoom(size_t stepBytes, size_t documentBytes);
+
+    // The steps that Add and MakeRoom dropped since the last call, for the
+    // caller to free once nobody waits for the command (a dropped New or
+    // Load holds a whole map). Until taken they stay here, uncounted.
+    std::vector<std::unique_ptr<TEditStep>> TakeDropped() { return std::move(dropped_); }
+
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
     std::string UndoName() const; // empty when there is nothing to undo
@@ -139,8 +152,14 @@ public:
 
 private:
     TStepFocus Apply(TEditStep& step, TEditTarget target);
+    size_t Budget(size_t documentBytes) const;
+    // The steps after the done ones, and the oldest one, leave the history
+    // into `out`.
+    void DropUndone(std::vector<std::unique_ptr<TEditStep>>& out);
+    void DropOldest(std::vector<std::unique_ptr<TEditStep>>& out);
 
     std::deque<std::unique_ptr<TEditStep>> steps_;
+    std::vector<std::unique_ptr<TEditStep>> dropped_;
     size_t done_ = 0;
     // One flag per position 0 .. steps_.size(): the document there matches
     // its file. At most one per run of positions between document steps.

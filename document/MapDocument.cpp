@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -38,9 +39,38 @@ void MoveRunToEnd(TMapLists& lists, int32_t index)
         if (u.ObjectCount > 0 && u.FirstObject > f)
             u.FirstObject -= n;
     }
-    // One rotation instead of n single moves: same result, linear time.
-    std::rotate(objects.begin() + f, objects.begin() + f + n, objects.end());
+    // The run steps aside, the objects behind it move down once, and the run
+    // comes back at the end: one move per object, where a rotation swaps
+    // (three moves) each.
+    const auto first = objects.begin() + f;
+    std::vector<T3DObject> run(std::make_move_iterator(first), std::make_move_iterator(first + n));
+    const auto end = std::move(first + n, objects.end(), first);
+    std::move(run.begin(), run.end(), end);
     t.FirstObject = Count(objects) - n;
+}
+
+void AppendToRun(TMapLists& lists, int32_t index, T3DObject object)
+{
+    TPopTemplate& t = lists.listTemplates[static_cast<size_t>(index)];
+    auto& objects = lists.list3DObjects;
+    MoveRunToEnd(lists, index);
+    // A negative count is an empty run: the object starts a new run rather
+    // than landing outside every run.
+    if (t.ObjectCount <= 0) {
+        t.FirstObject = Count(objects);
+        t.ObjectCount = 0;
+    }
+    ++t.ObjectCount;
+    objects.push_back(std::move(object));
+}
+
+void RemoveFromRun(TMapLists& lists, int32_t index, int32_t position)
+{
+    TPopTemplate& t = lists.listTemplates[static_cast<size_t>(index)];
+    auto& objects = lists.list3DObjects;
+    MoveRunToEnd(lists, index);
+    --t.ObjectCount;
+    objects.erase(objects.begin() + t.FirstObject + position);
 }
 
 void ClearDocument(TMapLists& lists)
@@ -50,6 +80,24 @@ void ClearDocument(TMapLists& lists)
     lists.listKeysites.clear();
     lists.listAirbases.clear();
     lists.listSAMs.clear();
+}
+
+namespace {
+template <class T>
+void ReleaseSpare(TRecordList<T>& list)
+{
+    if (list.capacity() - list.size() > list.size() / 2 + 16)
+        list.shrink_to_fit();
+}
+} // namespace
+
+void ReleaseSpareCapacity(TMapLists& lists)
+{
+    ReleaseSpare(lists.listTemplates);
+    ReleaseSpare(lists.list3DObjects);
+    ReleaseSpare(lists.listKeysites);
+    ReleaseSpare(lists.listAirbases);
+    ReleaseSpare(lists.listSAMs);
 }
 
 bool RunInvariantHolds(const TMapLists& lists)

@@ -104,11 +104,25 @@ struct TMapLists {
 inline int32_t Count(const auto& list) { return static_cast<int32_t>(list.size()); }
 
 // Moves the run of template `index` to the end of list3DObjects, keeping its
-// order; other non-empty runs that lay behind it move down. Linear time.
+// order; other non-empty runs that lay behind it move down. Linear time:
+// each object behind the run moves once.
 void MoveRunToEnd(TMapLists& lists, int32_t index);
+
+// The object commands of the template dialog. Both first move the run of
+// template `index` to the end of list3DObjects when it lies elsewhere, so
+// that no other template's run changes its place afterwards.
+// Appends object as the last of the run; an empty run (or a negative
+// count, as a file may hold) starts anew at the end of the list.
+void AppendToRun(TMapLists& lists, int32_t index, T3DObject object);
+// Removes the object at `position` of the run (0 <= position < ObjectCount).
+void RemoveFromRun(TMapLists& lists, int32_t index, int32_t position);
 
 // The document part of ClearMap: empties the five lists.
 void ClearDocument(TMapLists& lists);
+
+// A list read into storage lent by a larger document gives back what it
+// does not need (more than half again its size).
+void ReleaseSpareCapacity(TMapLists& lists);
 
 // True when every non-empty run lies inside list3DObjects, no two runs
 // overlap and every object belongs to exactly one run.

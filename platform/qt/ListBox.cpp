@@ -1,17 +1,22 @@
 #include "platform/qt/ListBox.h"
 
+#include "platform/qt/ListBoxAccessible.h"
+
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <map>
 
 namespace {
-
-constexpr int kLineHeight = 13;
 
 class LineDelegate : public QStyledItemDelegate {
 public:
@@ -20,15 +25,50 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(kLineHeight);
+        size.setHeight(TListBox::kLineHeight);
         return size;
+    }
+
+    // What the style draws for an item of plain text (its panel, the text in
+    // the colours of its state, the focus frame), without asking the model
+    // for every role and laying the text out for wrapping and eliding first:
+    // a line box's line is one line, cut at the edge.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+
+        const bool enabled = option.state & QStyle::State_Enabled;
+        QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->save();
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        painter->setClipRect(option.rect);
+        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &option, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = option.palette.color(enabled ? QPalette::Normal : QPalette::Disabled,
+                                                         selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
     }
 };
 
 } // namespace
 
 // Plain text lines, or lines made on demand by a source (with the lines
-// given by Add and SetLine kept on top of it).
+// given by Add, Insert and SetLine kept on top of it where they differ).
 class TListBoxModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -76,35 +116,74 @@ public:
         lines_.clear();
         overrides_.clear();
         source_ = std::move(source);
-        sourceCount_ = count;
+        sourceCount_ = std::max(0, count);
         endResetModel();
     }
 
-    int Append(const QString& line)
+    void Insert(int row, const QString& line)
     {
-        const int row = Count();
         beginInsertRows(QModelIndex(), row, row);
         if (source_) {
-            overrides_[row] = line;
+            Shift(row, +1);
             ++sourceCount_;
+            Store(row, line);
         } else {
-            lines_.append(line);
+            lines_.insert(row, line);
         }
         endInsertRows();
-        return row;
+    }
+
+    void Remove(int row)
+    {
+        beginRemoveRows(QModelIndex(), row, row);
+        if (source_) {
+            overrides_.erase(row);
+            Shift(row + 1, -1);
+            --sourceCount_;
+        } else {
+            lines_.removeAt(row);
+        }
+        endRemoveRows();
     }
 
     void Replace(int row, const QString& line)
     {
         if (source_)
-            overrides_[row] = line;
+            Store(row, line);
         else
             lines_[row] = line;
         const QModelIndex i = index(row);
         emit dataChanged(i, i, {Qt::DisplayRole});
     }
 
+    // The source makes lines first to last anew from now on.
+    void Forget(int first, int last)
+    {
+        overrides_.erase(overrides_.lower_bound(first), overrides_.upper_bound(last));
+    }
+
+    void Changed(int first, int last) { emit dataChanged(index(first), index(last), {Qt::DisplayRole}); }
+
 private:
+    // A line is kept only where the source would make another text.
+    void Store(int row, const QString& line)
+    {
+        if (source_(row) == line)
+            overrides_.erase(row);
+        else
+            overrides_[row] = line;
+    }
+
+    // The stored lines from row on move by delta rows.
+    void Shift(int row, int delta)
+    {
+        std::vector<std::pair<int, QString>> moved;
+        for (auto it = overrides_.lower_bound(row); it != overrides_.end();)
+            moved.emplace_back(it->first + delta, std::move(it->second)), it = overrides_.erase(it);
+        for (auto& [r, text] : moved)
+            overrides_.emplace(r, std::move(text));
+    }
+
     QStringList lines_;
     std::function<QString(int)> source_;
     int sourceCount_ = 0;
@@ -112,19 +191,32 @@ private:
 };
 
 TListBox::TListBox(QWidget* parent)
-    : QListView(parent)
+    : QAbstractItemView(parent)
     , model_(new TListBoxModel(this))
 {
+    platform::InstallListBoxAccessibility();
     setModel(model_);
     setItemDelegate(new LineDelegate(this));
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     // Long lines are cut at the edge, not shortened with an ellipsis.
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll bar follows the number of lines at once (Qt's own views
+    // wait for a delayed layout of every row), and the lines in sight are
+    // drawn again: those below a line that came or went are others now.
+    auto changed = [this] {
+        updateGeometries();
+        viewport()->update();
+    };
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, changed);
+    connect(model_, &QAbstractItemModel::modelReset, this, changed);
 }
+
+TListBox::~TListBox() = default;
 
 void TListBox::Clear()
 {
@@ -133,7 +225,43 @@ void TListBox::Clear()
 
 int TListBox::Add(const QString& line)
 {
-    return model_->Append(line);
+    const int row = Count();
+    model_->Insert(row, line);
+    return row;
+}
+
+void TListBox::Insert(int i, const QString& line)
+{
+    if (i >= 0 && i <= Count())
+        model_->Insert(i, line);
+}
+
+void TListBox::Delete(int i)
+{
+    if (i < 0 || i >= Count())
+        return;
+    // Qt would move the selection to the next line; a list box loses it.
+    if (ItemIndex() == i)
+        SetItemIndex(-1);
+    else if (currentIndex().row() == i)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    model_->Remove(i);
+}
+
+void TListBox::LinesChanged(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, Count() - 1);
+    if (first > last)
+        return;
+    model_->Forget(first, last);
+    // Qt's views visit every row of a changed range to find what to repaint;
+    // only the lines in sight are told, the others are made anew when they
+    // come into sight.
+    const int top = TopIndex();
+    const int inSight = std::min(last, top + viewport()->height() / kLineHeight);
+    if (std::max(first, top) <= inSight)
+        model_->Changed(std::max(first, top), inSight);
 }
 
 void TListBox::SetLine(int i, const QString& text)
@@ -149,7 +277,7 @@ QString TListBox::Line(int i) const
 
 int TListBox::Count() const
 {
-    return model_->rowCount();
+    return model_->Count();
 }
 
 void TListBox::SetLines(const QStringList& lines)
@@ -174,10 +302,213 @@ void TListBox::SetItemIndex(int i)
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
         return;
     }
-    const QModelIndex index = model_->index(i);
+    const QModelIndex index = Row(i);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
 }
+
+int TListBox::TopIndex() const
+{
+    return verticalScrollBar()->value();
+}
+
+QModelIndex TListBox::Row(int row) const
+{
+    return model_->index(row, 0);
+}
+
+int TListBox::WholeLines() const
+{
+    return std::max(1, viewport()->height() / kLineHeight);
+}
+
+// ---------------------------------------------------------------- geometry
+
+QRect TListBox::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model_ || index.row() >= Count())
+        return {};
+    return {0, (index.row() - TopIndex()) * kLineHeight, viewport()->width(), kLineHeight};
+}
+
+QModelIndex TListBox::indexAt(const QPoint& point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width() || point.y() < 0)
+        return {};
+    const qint64 row = qint64(TopIndex()) + point.y() / kLineHeight;
+    return row < Count() ? Row(int(row)) : QModelIndex();
+}
+
+void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != model_)
+        return;
+    const int row = index.row();
+    const int top = TopIndex();
+    const int whole = WholeLines();
+    int wanted = top;
+    switch (hint) {
+    case EnsureVisible:
+        if (row < top)
+            wanted = row;
+        else if (row >= top + whole)
+            wanted = row - whole + 1;
+        break;
+    case PositionAtTop:
+        wanted = row;
+        break;
+    case PositionAtBottom:
+        wanted = row - whole + 1;
+        break;
+    case PositionAtCenter:
+        wanted = row - whole / 2;
+        break;
+    }
+    verticalScrollBar()->setValue(wanted); // the bar keeps it in range
+}
+
+int TListBox::horizontalOffset() const
+{
+    return 0;
+}
+
+int TListBox::verticalOffset() const
+{
+    return TopIndex() * kLineHeight;
+}
+
+bool TListBox::isIndexHidden(const QModelIndex&) const
+{
+    return false;
+}
+
+void TListBox::updateGeometries()
+{
+    // One scroll step is one line, as in a list box; the last page ends
+    // with the last line.
+    const int whole = WholeLines();
+    QScrollBar* bar = verticalScrollBar();
+    bar->setSingleStep(1);
+    bar->setPageStep(whole);
+    bar->setRange(0, std::max(0, Count() - whole));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void TListBox::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+QModelIndex TListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int count = Count();
+    if (count == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return Row(0);
+    const int page = std::max(1, WholeLines() - 1);
+    int row = current.row();
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= page;
+        break;
+    case MovePageDown:
+        row += page;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = count - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return Row(std::clamp(row, 0, count - 1));
+}
+
+void TListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags)
+{
+    const QRect r = rect.normalized();
+    const int count = Count();
+    if (count == 0 || r.bottom() < 0)
+        return;
+    const int first = std::clamp(TopIndex() + std::max(r.top(), 0) / kLineHeight, 0, count - 1);
+    const int last = std::clamp(TopIndex() + r.bottom() / kLineHeight, 0, count - 1);
+    selectionModel()->select(QItemSelection(Row(first), Row(last)), flags);
+}
+
+QRegion TListBox::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // Only what is in sight: the rest needs no repaint.
+    const int top = TopIndex();
+    const int bottom = top + viewport()->height() / kLineHeight + 1;
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.model() != model_)
+            continue;
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first <= last)
+            region += QRect(0, (first - top) * kLineHeight, viewport()->width(), (last - first + 1) * kLineHeight);
+    }
+    return region;
+}
+
+// ---------------------------------------------------------------- painting
+
+void TListBox::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QAbstractItemView::initViewItemOption(option);
+    option->decorationPosition = QStyleOptionViewItem::Left;
+    option->decorationAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+void TListBox::paintEvent(QPaintEvent* event)
+{
+    const int count = Count();
+    const QRect area = event->rect();
+    const int top = TopIndex();
+    const int first = top + std::max(area.top(), 0) / kLineHeight;
+    const int last = std::min(count - 1, top + area.bottom() / kLineHeight);
+    if (first > last)
+        return;
+
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QItemSelectionModel* selection = selectionModel();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = Row(row);
+        option.rect = QRect(0, (row - top) * kLineHeight, viewport()->width(), kLineHeight);
+        option.state = state;
+        if (selection->isSelected(index))
+            option.state |= QStyle::State_Selected;
+        if (focus && current == index)
+            option.state |= QStyle::State_HasFocus;
+        if (isEnabled())
+            option.palette.setCurrentColorGroup(QPalette::Normal);
+        itemDelegateForIndex(index)->paint(&painter, option, index);
+        ++linesLaidOut_;
+    }
+}
+
+// ---------------------------------------------------------------- the user
 
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const
@@ -187,7 +518,7 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
     // chosen.
     if (!index.isValid())
         return QItemSelectionModel::NoUpdate;
-    QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    QItemSelectionModel::SelectionFlags flags = QAbstractItemView::selectionCommand(index, event);
     if (flags & QItemSelectionModel::Deselect)
         flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return flags;
@@ -201,7 +532,7 @@ void TListBox::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QListView::mousePressEvent(event);
+    QAbstractItemView::mousePressEvent(event);
     emit OnClick();
 }
 
@@ -209,7 +540,7 @@ void TListBox::mouseMoveEvent(QMouseEvent* event)
 {
     // Dragging over the lines with the button held moves the selection.
     const int before = ItemIndex();
-    QListView::mouseMoveEvent(event);
+    QAbstractItemView::mouseMoveEvent(event);
     if (ItemIndex() != before)
         emit OnClick();
 }
@@ -225,14 +556,14 @@ void TListBox::mouseDoubleClickEvent(QMouseEvent* event)
 void TListBox::keyPressEvent(QKeyEvent* event)
 {
     const int before = ItemIndex();
-    QListView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
     if (ItemIndex() != before)
         emit OnClick();
 }
 
 void TListBox::focusOutEvent(QFocusEvent* event)
 {
-    QListView::focusOutEvent(event);
+    QAbstractItemView::focusOutEvent(event);
     // A popup or another window taking over is not leaving the control.
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         emit OnExit();

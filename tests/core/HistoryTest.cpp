@@ -428,6 +428,108 @@ TEST(HistoryTest, BytesBoundTheHistory)
     EXPECT_EQ(small.Count(), 100u);
 }
 
+TEST(HistoryTest, MakeRoomDropsWhatTheNextAddWouldDrop)
+{
+    constexpr size_t MB = size_t(1) << 20;
+    struct Case {
+        const char* what;
+        size_t maxSteps;
+        std::vector<size_t> steps; // bytes of the steps added first
+        int undone;                // how many of them are undone
+        bool cleanAtFirst;         // saved right after the first step
+        size_t stepBytes, documentBytes;
+    };
+    const Case cases[] = {
+        {"room enough", 100, {MB, MB}, 0, false, MB, MB},
+        {"over the bytes", 100, {2 * MB, 2 * MB, 2 * MB}, 0, false, 2 * MB, MB},
+        {"over the steps", 3, {64, 64, 64}, 0, true, 64, 0},
+        {"undone steps go first", 100, {2 * MB, 2 * MB, MB}, 2, false, 2 * MB, MB},
+        {"a step larger than the budget", 100, {MB, MB}, 0, true, 9 * MB, MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc d;
+        TEditHistory made(c.maxSteps), plain(c.maxSteps);
+        for (TEditHistory* h : {&made, &plain}) {
+            for (size_t n = 0; n < c.steps.size(); ++n) {
+                h->Add(std::make_unique<NamedStep>(int(n), c.steps[n]), c.documentBytes);
+                if (n == 0 && c.cleanAtFirst)
+                    h->MarkClean();
+            }
+            for (int u = 0; u < c.undone; ++u)
+                h->Undo(d.Target());
+        }
+        const TMapLists lent = made.MakeRoom(c.stepBytes, c.documentBytes);
+        EXPECT_EQ(DocumentBytes(lent), 0u); // no map among them
+        const size_t roomCount = made.Count(), roomBytes = made.Bytes();
+        made.Add(std::make_unique<NamedStep>(99, c.stepBytes), c.documentBytes);
+        plain.Add(std::make_unique<NamedStep>(99, c.stepBytes), c.documentBytes);
+        // Everything Add drops went before it, in MakeRoom.
+        EXPECT_EQ(roomCount + 1, plain.Count());
+        EXPECT_EQ(roomBytes + c.stepBytes, plain.Bytes());
+        EXPECT_EQ(made.Count(), plain.Count());
+        EXPECT_EQ(made.Bytes(), plain.Bytes());
+        EXPECT_EQ(made.DoneCount(), plain.DoneCount());
+        EXPECT_EQ(made.IsClean(), plain.IsClean());
+        while (plain.CanUndo()) {
+            ASSERT_EQ(made.UndoName(), plain.UndoName());
+            made.Undo(d.Target());
+            plain.Undo(d.Target());
+        }
+        EXPECT_FALSE(made.CanUndo());
+        EXPECT_EQ(made.IsClean(), plain.IsClean());
+    }
+}
+
+TEST(HistoryTest, DroppedStepsWaitToBeTakenAndFreedByTheCaller)
+{
+    TEditHistory history(3);
+    for (int n = 1; n <= 5; ++n)
+        history.Add(std::make_unique<NamedStep>(n, 100), 0);
+    EXPECT_EQ(history.Count(), 3u);
+    EXPECT_EQ(history.Bytes(), 300u); // the dropped ones no longer count
+    std::vector<std::unique_ptr<TEditStep>> dropped = history.TakeDropped();
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0]->Name(), "step 1");
+    EXPECT_EQ(dropped[1]->Name(), "step 2");
+    EXPECT_TRUE(history.TakeDropped().empty());
+
+    // The undone steps a new command drops, and what MakeRoom drops, too.
+    Doc d;
+    history.Undo(d.Target());
+    history.Add(std::make_unique<NamedStep>(6, 100), 0);
+    (void)history.MakeRoom(100, 0);
+    dropped = history.TakeDropped();
+    ASSERT_EQ(dropped.size(), 2u);
+    EXPECT_EQ(dropped[0]->Name(), "step 5");
+    EXPECT_EQ(dropped[1]->Name(), "step 3");
+}
+
+TEST(HistoryTest, MakeRoomLendsTheStorageOfADroppedMap)
+{
+    // Two loads of a map kept for Undo; a third must drop the older one.
+    auto big = [] {
+        TMapLists l = Sample();
+        l.list3DObjects.reserve(100000);
+        return l;
+    };
+    const size_t bytes = DocumentBytes(big());
+    TEditHistory history(100, 2 * bytes + bytes / 2);
+    history.Add(ReplacedDocument("Load a", big(), 1, "a.BIN", false), bytes / 2);
+    history.Add(ReplacedDocument("Load b", Sample(), 1, "b.BIN", false), bytes / 2);
+
+    TMapLists lent = history.MakeRoom(bytes, bytes / 2);
+    EXPECT_EQ(history.Count(), 1u);
+    EXPECT_EQ(history.UndoName(), "Load b");
+    EXPECT_TRUE(lent.list3DObjects.empty());
+    EXPECT_TRUE(lent.listTemplates.empty());
+    EXPECT_GE(lent.list3DObjects.capacity(), 100000u);
+
+    // Nothing to drop: nothing lent.
+    EXPECT_EQ(DocumentBytes(history.MakeRoom(64, bytes)), 0u);
+    EXPECT_EQ(history.Count(), 1u);
+}
+
 TEST(HistoryTest, HundredPlacementEditsTakeLittleRoom)
 {
     Doc d;

@@ -101,6 +101,42 @@ TEST(MoveRunToEnd, LongRunsRotateInOrder)
         }
 }
 
+TEST(ObjectCommands, AppendAndRemoveMoveTheRunToTheEndFirst)
+{
+    // B lies in the middle: appending to it moves it behind C first.
+    TMapLists doc = WorkedExample();
+    AppendToRun(doc, 1, T3DObject {1, 2, 3, "B3"});
+    EXPECT_EQ(Names(doc), (std::vector<std::string> {"A0", "A1", "C0", "B0", "B1", "B2", "B3"}));
+    EXPECT_EQ(Firsts(doc), (std::vector<int32_t> {0, 3, 2, 4}));
+    EXPECT_EQ(doc.listTemplates[1].ObjectCount, 4);
+    EXPECT_TRUE(RunInvariantHolds(doc));
+
+    // Removing from A moves A to the end too; the rest keep their order.
+    RemoveFromRun(doc, 0, 0);
+    EXPECT_EQ(Names(doc), (std::vector<std::string> {"C0", "B0", "B1", "B2", "B3", "A1"}));
+    EXPECT_EQ(Firsts(doc), (std::vector<int32_t> {5, 1, 0, 4}));
+    EXPECT_EQ(doc.listTemplates[0].ObjectCount, 1);
+    EXPECT_TRUE(RunInvariantHolds(doc));
+
+    // The last object of a run: the count drops to 0, FirstObject stays.
+    RemoveFromRun(doc, 0, 0);
+    EXPECT_EQ(doc.listTemplates[0].ObjectCount, 0);
+    EXPECT_EQ(doc.listTemplates[0].FirstObject, 5);
+    EXPECT_TRUE(RunInvariantHolds(doc));
+}
+
+TEST(ObjectCommands, AnEmptyOrNegativeRunStartsAnewAtTheEnd)
+{
+    for (int32_t count : {0, -3}) {
+        TMapLists doc = Document({{0, 2}, {0, count}}, {"A0", "A1"});
+        AppendToRun(doc, 1, T3DObject {0, 0, 0, "B0"});
+        EXPECT_EQ(doc.listTemplates[1].FirstObject, 2) << count;
+        EXPECT_EQ(doc.listTemplates[1].ObjectCount, 1) << count;
+        EXPECT_EQ(Names(doc), (std::vector<std::string> {"A0", "A1", "B0"})) << count;
+        EXPECT_TRUE(RunInvariantHolds(doc)) << count;
+    }
+}
+
 TEST(RunInvariant, DetectsOverlapGapsAndOverrun)
 {
     EXPECT_TRUE(RunInvariantHolds(WorkedExample()));

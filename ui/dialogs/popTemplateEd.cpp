@@ -7,6 +7,8 @@
 #include "ui/dialogs/threeDObjectEd.h"
 #include "ui_popTemplateEd.h"
 
+#include <algorithm>
+
 namespace {
 
 // An edit is usable and white exactly while its box is checked.
@@ -125,7 +127,17 @@ void TfrmPopTemplateEd::btnOKClick()
 
 void TfrmPopTemplateEd::FillObjectList()
 {
-    ui->lb3DObjects->SetLines(platform::ToLines(RunLines(*Lists, Lists->listTemplates[size_t(Index)])));
+    // The lines are made from the run when they come into sight, so a long
+    // run refills as fast as a short one. Only the object buttons change the
+    // run while the dialog is open, and each of them refills.
+    const TPopTemplate& t = Lists->listTemplates[size_t(Index)];
+    ui->lb3DObjects->SetLineSource(std::max(t.ObjectCount, 0), [this](int row) {
+        const TPopTemplate& run = Lists->listTemplates[size_t(Index)];
+        const int64_t k = int64_t(run.FirstObject) + row;
+        if (row >= run.ObjectCount || k < 0 || k >= Count(Lists->list3DObjects))
+            return QString();
+        return platform::ToText(ObjectLine(row, Lists->list3DObjects[size_t(k)]));
+    });
 }
 
 void TfrmPopTemplateEd::btnEditObjectClick()
@@ -143,32 +155,16 @@ void TfrmPopTemplateEd::btnAddObjectClick()
     T3DObject object;
     if (!Edit3DObject(object, "Add 3D object"))
         return;
-    TPopTemplate& t = Lists->listTemplates[size_t(Index)];
-    auto& objects = Lists->list3DObjects;
-    if (t.ObjectCount > 0 && int64_t(t.FirstObject) + t.ObjectCount != Count(objects))
-        MoveRunToEnd(*Lists, Index);
-    // A negative count (a file may hold one) is an empty run: the object
-    // starts a new run rather than landing outside every run.
-    if (t.ObjectCount <= 0) {
-        t.FirstObject = Count(objects);
-        t.ObjectCount = 0;
-    }
-    ++t.ObjectCount;
-    objects.push_back(std::move(object));
+    AppendToRun(*Lists, Index, std::move(object));
     FillObjectList();
 }
 
 void TfrmPopTemplateEd::btnDeleteObjectClick()
 {
     const int line = ui->lb3DObjects->ItemIndex();
-    TPopTemplate& t = Lists->listTemplates[size_t(Index)];
-    if (line < 0 || line >= t.ObjectCount)
+    if (line < 0 || line >= Lists->listTemplates[size_t(Index)].ObjectCount)
         return;
-    auto& objects = Lists->list3DObjects;
-    if (int64_t(t.FirstObject) + t.ObjectCount != Count(objects))
-        MoveRunToEnd(*Lists, Index);
-    --t.ObjectCount;
-    objects.erase(objects.begin() + t.FirstObject + line);
+    RemoveFromRun(*Lists, Index, line);
     FillObjectList();
 }
 

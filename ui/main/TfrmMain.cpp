@@ -25,9 +25,11 @@
 #include <QSessionManager>
 #include <QSettings>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -36,9 +38,9 @@ namespace {
 // refreshes of the main window.
 class WindowEvents : public TMapFileEvents {
 public:
-    explicit WindowEvents(TfrmMain& window, TMapLists* keep = nullptr)
+    explicit WindowEvents(TfrmMain& window, std::function<void(TMapLists&)> replacing = {})
         : window_(window)
-        , keep_(keep)
+        , replacing_(std::move(replacing))
     {
     }
     void ShowMessage(const std::string& text) override { platform::ShowMessage(platform::ToText(text), &window_); }
@@ -46,33 +48,32 @@ public:
     {
         platform::ShowMessage(platform::ToText(text), &window_, QString::fromLocal8Bit(detail.c_str()));
     }
-    // The old document goes to the undo step whole instead of being freed.
     void DocumentReplacing(TMapLists& lists) override
     {
-        if (keep_) {
-            *keep_ = std::move(lists);
-            lists = TMapLists {};
-            replaced = true;
-        }
+        if (replacing_)
+            replacing_(lists);
     }
     void DocumentCleared() override { window_.ResetViews(); }
     void FormatChanged() override { window_.ShowFormat(); }
 
-    bool replaced = false;
-
 private:
     TfrmMain& window_;
-    TMapLists* keep_;
+    std::function<void(TMapLists&)> replacing_;
 };
 
 QString Line(const std::string& text) { return platform::ToText(text); }
 
 // Rebuilds a list box from its list, one line per record, nothing selected.
-// Lines are made when shown, so a list of 100,000 records refills at once.
+// Lines are made when shown, so a list of 100,000 records refills at once,
+// and a line after a removed one shows its new position when drawn.
+// A box is always bound to its list (with no lines after New), so that any
+// later command can add, change or remove one line in place.
 template <class Record, class LineFn>
-void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line)
+void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line, bool empty = false)
 {
-    box->SetLineSource(Count(list), [&list, line](int i) { return Line(line(i, list[size_t(i)])); });
+    box->SetLineSource(empty ? 0 : Count(list), [&list, line](int i) {
+        return size_t(i) < list.size() ? Line(line(i, list[size_t(i)])) : QString();
+    });
 }
 
 // The commands below give back the undo step of what they changed, or null.
@@ -105,15 +106,16 @@ std::unique_ptr<TEditStep> EditPlacement(TMapLists& lists, TListBox* box, const 
     return PlacementEdited(index, before);
 }
 
-template <class Record, class LineFn>
+template <class Record>
 std::unique_ptr<TEditStep> DeletePlacementLine(TMapLists& lists, TListBox* box, TRecordList<Record>& list,
-                                               LineFn line, TPlacementKind kind)
+                                               TPlacementKind kind)
 {
     const int index = box->ItemIndex();
     if (index < 0 || index >= Count(list))
         return nullptr;
+    box->SetItemIndex(-1);
     auto step = DeletePlacement(lists, kind, index);
-    FillBox(box, list, line); // every later line shows its new position
+    box->Delete(index); // the later lines show their new positions as drawn
     return step;
 }
 
@@ -145,8 +147,10 @@ void ShowPlacementStep(TListBox* box, const TRecordList<Record>& list, LineFn li
     const int index = focus.index;
     if (box->Count() == count && !focus.removed)
         box->SetLine(index, Line(line(index, list[size_t(index)])));
-    else if (box->Count() + 1 == count && index == count - 1)
-        box->Add(Line(line(index, list[size_t(index)])));
+    else if (box->Count() + 1 == count && !focus.removed)
+        box->Insert(index, Line(line(index, list[size_t(index)])));
+    else if (box->Count() == count + 1 && focus.removed)
+        box->Delete(index);
     else
         FillBox(box, list, line);
     if (!focus.removed) {
@@ -321,6 +325,7 @@ void TfrmMain::FormCreate()
     ui->lblRouteObj->clear();
     ui->lblType->clear();
     ui->lblZoom->clear();
+    FillPlacementLists();
 }
 
 // ---------------------------------------------------------------- file commands
@@ -328,9 +333,9 @@ void TfrmMain::FormCreate()
 void TfrmMain::ResetViews()
 {
     ui->lb3DObjects->Clear();
-    ui->lbKeysite->Clear();
-    ui->lbAirbase->Clear();
-    ui->lbSAM->Clear();
+    FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine, true);
+    FillBox(ui->lbAirbase, Lists.listAirbases, AirbaseLine, true);
+    FillBox(ui->lbSAM, Lists.listSAMs, SamLine, true);
     // The value is written while the old maximum still bounds it.
     ui->sedTemplateNumber->SetValue(0);
     ui->sedTemplateNumber->SetMaxValue(0);
@@ -347,16 +352,27 @@ void TfrmMain::ClearMap()
 bool TfrmMain::LoadMap()
 {
     const int32_t previousFormat = RouteFormat;
-    TMapLists previous;
-    WindowEvents events(*this, &previous);
     const std::string path = QFile::encodeName(FileName).toStdString();
     TFileStamp stamp = StampFile(path);
+    std::unique_ptr<TEditStep> step;
+    bool lent = false;
+    WindowEvents events(*this, [&](TMapLists& lists) {
+        // The old document goes to the undo step whole instead of being
+        // freed. The steps the history drops for it go now, before the new
+        // map is read, and a map among them lends it its memory: a reload
+        // then reads into memory in use, as a first load cannot.
+        const size_t bytes = DocumentBytes(lists);
+        step = ReplacedDocument("Load " + QFileInfo(FileName).fileName().toStdString(), std::move(lists),
+                                previousFormat, previousFileName_.toStdString(), false, std::exchange(origin_, {}));
+        lists = history_.MakeRoom(step->Bytes(), bytes);
+        lent = DocumentBytes(lists) > 0;
+    });
     const TLoadResult result = ::LoadMap(path, Lists, RouteFormat, events);
-    loadReplaced_ = events.replaced;
-    if (events.replaced) {
-        const QString name = QFileInfo(FileName).fileName();
-        AddStep(ReplacedDocument("Load " + name.toStdString(), std::move(previous), previousFormat,
-                                 previousFileName_.toStdString(), false, std::exchange(origin_, {})));
+    loadReplaced_ = step != nullptr;
+    if (step) {
+        if (lent)
+            ReleaseSpareCapacity(Lists);
+        AddStep(std::move(step));
         // A file that changed while it was read shows as changed on disk.
         if (StampFile(path) != stamp)
             stamp.mtimeNs = -1;
@@ -612,17 +628,25 @@ void TfrmMain::btnDeleteTemplateClick()
     ShowTemplate(n - 1);
     if (n < 2)
         ui->sedTemplateNumber->setEnabled(false);
-    RefillKeysiteList();
+    ShowKeysitesRenumbered(index);
     Record(std::move(step));
 }
 
 // ---------------------------------------------------------------- placement lists
 
-void TfrmMain::RefillKeysiteList() { FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine); }
+void TfrmMain::ShowKeysitesRenumbered(int32_t)
+{
+    // The keysites of the later templates read differently now; the box
+    // makes each line anew when it comes into sight, so telling it that any
+    // line may have changed costs no more than the lines in sight. As after
+    // a rebuild, no line stays selected.
+    ui->lbKeysite->SetItemIndex(-1);
+    ui->lbKeysite->LinesChanged(0, ui->lbKeysite->Count() - 1);
+}
 
 void TfrmMain::FillPlacementLists()
 {
-    RefillKeysiteList();
+    FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine);
     FillBox(ui->lbAirbase, Lists.listAirbases, AirbaseLine);
     FillBox(ui->lbSAM, Lists.listSAMs, SamLine);
 }
@@ -645,7 +669,7 @@ void TfrmMain::btnKeysiteEditClick()
 }
 void TfrmMain::btnKeysiteDeleteClick()
 {
-    Record(DeletePlacementLine(Lists, ui->lbKeysite, Lists.listKeysites, KeysiteLine, TPlacementKind::Keysite));
+    Record(DeletePlacementLine(Lists, ui->lbKeysite, Lists.listKeysites, TPlacementKind::Keysite));
 }
 void TfrmMain::btnAirfieldAddClick()
 {
@@ -657,7 +681,7 @@ void TfrmMain::btnAirfieldEditClick()
 }
 void TfrmMain::btnAirfieldDeleteClick()
 {
-    Record(DeletePlacementLine(Lists, ui->lbAirbase, Lists.listAirbases, AirbaseLine, TPlacementKind::Airbase));
+    Record(DeletePlacementLine(Lists, ui->lbAirbase, Lists.listAirbases, TPlacementKind::Airbase));
 }
 void TfrmMain::btnSAMAddClick()
 {
@@ -666,7 +690,7 @@ void TfrmMain::btnSAMAddClick()
 void TfrmMain::btnSAMEditClick() { Record(EditPlacement(Lists, ui->lbSAM, Lists.listSAMs, SamLine, EditSAM)); }
 void TfrmMain::btnSAMDeleteClick()
 {
-    Record(DeletePlacementLine(Lists, ui->lbSAM, Lists.listSAMs, SamLine, TPlacementKind::Sam));
+    Record(DeletePlacementLine(Lists, ui->lbSAM, Lists.listSAMs, TPlacementKind::Sam));
 }
 
 // ---------------------------------------------------------------- map window
@@ -763,6 +787,14 @@ bool TfrmMain::MovePlacement(TPlacementKind kind, int index, float x, float z)
 void TfrmMain::AddStep(std::unique_ptr<TEditStep> step)
 {
     history_.Add(std::move(step), DocumentBytes(Lists));
+    // A step the history let go may hold a whole map: it is freed once the
+    // command's result is on screen, not inside the command.
+    std::vector<std::unique_ptr<TEditStep>> dropped = history_.TakeDropped();
+    if (!dropped.empty()) {
+        for (auto& s : dropped)
+            dropped_.push_back(std::move(s));
+        QTimer::singleShot(kFreeDroppedAfterMs, this, [this] { dropped_.clear(); });
+    }
     UpdateHistoryState();
 }
 
@@ -808,7 +840,7 @@ void TfrmMain::ShowStep(const TStepFocus& focus)
         ShowTemplate(shown);
         ui->sedTemplateNumber->setEnabled(n > 1);
         if (focus.keysitesRenumbered)
-            RefillKeysiteList();
+            ShowKeysitesRenumbered(focus.index);
         break;
     }
     case TStepFocus::TArea::Keysite:

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TfrmMain;
@@ -43,6 +44,9 @@ public:
     void ShowFormat();
     void ShowTemplate(int32_t index);
     void FillPlacementLists();
+    // After a template Delete or its Undo renumbered the keysites that name
+    // template `index` or a later one: their lines read anew, none selected.
+    void ShowKeysitesRenumbered(int32_t index);
     // The view reset that follows every emptying of the document.
     void ResetViews();
 
@@ -140,7 +144,6 @@ private:
 
     void FormCreate();
     void CreateActions();
-    void RefillKeysiteList();
     TListBox* PlacementBox(TPlacementKind kind) const;
     void ShowMap(bool show);
     void MapDocumentChanged(bool replaced);
@@ -159,6 +162,9 @@ private:
 
     std::unique_ptr<Ui::TfrmMain> ui;
     TEditHistory history_;
+    // Steps the history dropped, freed a moment after their command.
+    std::vector<std::unique_ptr<TEditStep>> dropped_;
+    static constexpr int kFreeDroppedAfterMs = 250;
     bool modified_ = false;
     bool closeConfirmed_ = false; // log-out was answered; closing asks no more
     QString previousFileName_; // FileName before the Load that runs
