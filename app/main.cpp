@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     platform::ApplyFormStyle(app);
 
     TMainShell shell;
+    shell.Form()->RestoreWindowSize();
     shell.show();
     shell.Form()->RestoreMapWindow();
     // tessera-editor FILE: load FILE as the Load command would, once the

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "ModalHelper.h"
 
+#include "ui/edit/EditCommands.h"
 #include "ui/shell/TMainShell.h"
 
 #include <QAction>
@@ -153,7 +154,16 @@ TEST_F(ShellTest, MenusHoldTheFormsOwnActions)
     EXPECT_EQ(Menu("menuFile")->actions().value(1), form->LoadAction());
     EXPECT_EQ(Menu("menuFile")->actions().value(2), form->SaveAction());
     EXPECT_EQ(Menu("menuFile")->actions().value(4), form->QuitAction());
-    EXPECT_EQ(Menu("menuEdit")->actions(), QList<QAction*>({form->UndoAction(), form->RedoAction()}));
+    QList<QAction*> edit;
+    for (QAction* a : Menu("menuEdit")->actions())
+        if (!a->isSeparator())
+            edit << a;
+    const TEditCommands& c = form->Commands();
+    EXPECT_EQ(edit, QList<QAction*>({form->UndoAction(), form->RedoAction(), c.CutAction(), c.CopyAction(),
+                                     c.PasteAction(), c.DuplicateAction(), c.DeleteAction(), c.CopyTemplateAction(),
+                                     c.MoveByAction(), form->FindAction()}));
+    for (QAction* a : edit)
+        EXPECT_EQ(a->parent(), form) << "the form owns " << a->objectName().toStdString();
     EXPECT_EQ(Menu("menuView")->actions(), QList<QAction*>({form->MapAction()}));
     QStringList help;
     for (QAction* a : Menu("menuHelp")->actions())
@@ -194,7 +204,23 @@ TEST_F(ShellTest, FormKeepsItsSizeAndTheTitleShowsUnsavedChanges)
 
 TEST_F(ShellTest, HelpTellsTheKeysAndTheVersion)
 {
-    EXPECT_TRUE(KeyboardHelpText().contains("Ctrl+Shift+Z, Ctrl+Y\tRedo"));
+    // Every key of the form's actions is listed, the meanings in one column.
+    const QString text = KeyboardHelpText();
+    for (QAction* a : shell.Form()->actions())
+        for (const QKeySequence& key : a->shortcuts()) {
+            EXPECT_TRUE(text.contains(key.toString())) << key.toString().toStdString();
+        }
+    EXPECT_TRUE(text.contains("Shift+F3")) << "the find bar's keys";
+    const QStringList lines = text.split('\n');
+    const qsizetype column = lines[0].indexOf("New");
+    EXPECT_GT(column, 6);
+    int aligned = 0;
+    for (const QString& line : lines) {
+        if (line.size() > column && line[column - 1] == ' ' && line[column] != ' ')
+            ++aligned;
+    }
+    EXPECT_GE(aligned, 20) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("Ctrl+Shift+Z, Ctrl+Y").leftJustified(int(column)) + "Redo"));
     QString about;
     auto watch = WhenModal([&](QWidget* modal) {
         about = qobject_cast<QMessageBox*>(modal)->text();
