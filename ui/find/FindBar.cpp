@@ -103,6 +103,7 @@ void TFindBar::Open()
         current_ = TFindResult::kNone;
     }
     if (!inside) {
+        returnTo_ = from;
         const size_t start = index_.EntryOf(host_.FindStart(from));
         anchor_ = start == TFindResult::kNone ? 0 : start;
         current_ = TFindResult::kNone;
@@ -117,9 +118,15 @@ void TFindBar::Close()
         return;
     const findtext::TMatch found = current_ != TFindResult::kNone ? index_.At(current_) : findtext::TMatch {};
     host_.HighlightFound(index_, nullptr, {});
-    hide();
+    // The focus moves before the bar hides: hiding the focused edit would
+    // hand it to the next control, which leaving would then run.
     if (found.index >= 0)
         host_.FocusFound(found);
+    else if (returnTo_)
+        returnTo_->setFocus(Qt::OtherFocusReason); // nothing found: back where the user was
+    else
+        edtFind_->clearFocus();
+    hide();
     // The index is made again at the next opening: a large map's index is
     // as large as its text.
     index_.Clear();

@@ -7,6 +7,7 @@
 
 #include "ui/find/FindIndex.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -74,4 +75,5 @@ private:
     bool refreshQueued_ = false;
     size_t current_ = findtext::TFindResult::kNone; // the match on show
     size_t anchor_ = 0;                            // where the next search starts
+    QPointer<QWidget> returnTo_;                   // the focus before the bar took it
 };

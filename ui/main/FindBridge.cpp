@@ -61,8 +61,14 @@ void TFindBridge::ShowFound(const findtext::TMatch& match)
         window_.SelectPlacement(kind, match.index);
         return;
     }
-    // As if its number were typed into the spinner.
-    window_.findChild<TCSpinEdit*>("sedTemplateNumber")->SetText(QString::number(match.index));
+    // As if its number were typed into the spinner: a keystroke is a change
+    // even when it types the same text.
+    auto* spinner = window_.findChild<TCSpinEdit*>("sedTemplateNumber");
+    const QString number = QString::number(match.index);
+    if (spinner->Text() == number)
+        window_.sedTemplateNumberChange();
+    else
+        spinner->SetText(number);
     if (match.area == TArea::Object && window_.TemplateOnShow() == match.index) {
         auto* objects = window_.findChild<TListBox*>("lb3DObjects");
         objects->SetItemIndex(match.line);

@@ -51,13 +51,15 @@ int TFormGrowth::BarHeight() const { return bar_ && bar_->isVisibleTo(form_) ? b
 void TFormGrowth::BarShown(bool shown)
 {
     const int bar = bar_ ? bar_->sizeHint().height() : 0;
-    form_->setMinimumSize(designed_.width(), designed_.height() + (shown ? bar : 0));
     QWidget* window = form_->window();
+    // Taken first: a larger minimum may already grow the window by itself.
+    const QSize before = window->size();
+    form_->setMinimumSize(designed_.width(), designed_.height() + (shown ? bar : 0));
     if (window != form_ && window->layout()) {
         window->layout()->invalidate();
         window->layout()->activate();
     }
-    window->resize(window->width(), window->height() + (shown ? bar : -bar));
+    window->resize(before.width(), before.height() + (shown ? bar : -bar));
     Layout();
 }
 
