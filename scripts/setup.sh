@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the editor and its tests need, only those
-# that are missing. Run as root (or with sudo available).
+# that are missing. Run as root (or with sudo available). The clipboard test
+# between two editor processes runs them on an Xvfb server of its own.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
           qt6-base-dev qt6-svg-dev fonts-wine libcli11-dev rapidjson-dev help2man
-          nlohmann-json3-dev libsimdjson-dev "$@")
+          nlohmann-json3-dev libsimdjson-dev
+          xvfb qt6-qpa-plugins "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

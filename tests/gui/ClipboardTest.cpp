@@ -321,3 +321,83 @@ TEST_F(ClipboardTest, PasteOnTheMapPutsTheMiddleUnderThePointerAndChoosesThePast
 }
 
 } // namespace
+
+namespace {
+
+// Processes of the test's own, ended however the test ends.
+struct Child : QProcess {
+    ~Child() override
+    {
+        if (state() != QProcess::NotRunning) {
+            terminate();
+            if (!waitForFinished(3000))
+                kill();
+            waitForFinished(3000);
+        }
+    }
+};
+
+// The offscreen platform's clipboard lives inside one process: between two
+// processes it takes a real X server, here one started by the test.
+TEST(ClipboardProcesses, ATemplateCopiedInOneEditorPastesInAnother)
+{
+    TempDir dir;
+    Child xvfb;
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.waitForStarted(5000)) << "Xvfb is needed (scripts/setup.sh installs it)";
+    QString display;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            display += QString::fromLatin1(xvfb.readAllStandardOutput());
+            return display.endsWith('\n');
+        },
+        15000))
+        << "Xvfb gave no display number";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", ":" + display.trimmed());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+
+    Recorder events;
+    TMapLists source = Templates(3);
+    source.listTemplates[2].AppObject = "copied between editors";
+    const std::string from = (dir / "from.bin").string(), to = (dir / "to.bin").string(),
+                      out = (dir / "out.bin").string();
+    ASSERT_TRUE(SaveMap(from, source, 1, events));
+    ASSERT_TRUE(SaveMap(to, Templates(1), 1, events));
+
+    Child copier;
+    copier.setProcessEnvironment(env);
+    copier.start(TESSERA_CLIPBOARD_PEER, {"copy", QString::fromStdString(from), "2"});
+    QByteArray said;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += copier.readAllStandardOutput();
+            return said.contains("copied\n") || copier.state() == QProcess::NotRunning;
+        },
+        20000));
+    ASSERT_TRUE(said.contains("copied")) << copier.readAllStandardError().toStdString();
+
+    Child paster;
+    paster.setProcessEnvironment(env);
+    paster.start(TESSERA_CLIPBOARD_PEER, {"paste", QString::fromStdString(to), QString::fromStdString(out)});
+    ASSERT_TRUE(paster.waitForFinished(20000));
+    const QString log = QString::fromLocal8Bit(paster.readAllStandardError());
+    EXPECT_EQ(paster.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains("application/x-tessera-map+json")) << log.toStdString();
+    EXPECT_TRUE(log.contains("text/plain")) << log.toStdString();
+    copier.closeWriteChannel();
+    EXPECT_TRUE(copier.waitForFinished(10000));
+    EXPECT_EQ(copier.exitCode(), 0);
+
+    TMapLists pasted;
+    int32_t variant = 0;
+    ASSERT_EQ(LoadMap(out, pasted, variant, events), TLoadResult::Loaded);
+    ASSERT_EQ(pasted.listTemplates.size(), 2u);
+    const TPopTemplate& t = pasted.listTemplates[1];
+    EXPECT_EQ(t.AppObject, "copied between editors");
+    EXPECT_EQ(t.Type, 12);
+    ASSERT_EQ(t.ObjectCount, 2);
+    EXPECT_EQ(pasted.list3DObjects[size_t(t.FirstObject + 1)].Name, "obj21");
+}
+
+} // namespace
