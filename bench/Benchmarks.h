@@ -49,6 +49,21 @@ void BM_MapOpen(benchmark::State& state);
 void BM_SamListUpdate(benchmark::State& state);
 void BM_SamMapUpdate(benchmark::State& state);
 
+// EditTimings.cpp: find, and the commands over many records.
+void BM_FindOpen(benchmark::State& state);
+void BM_FindFirstKeystroke(benchmark::State& state);
+void BM_FindPastedPhrase(benchmark::State& state);
+void BM_FindNextKeystroke(benchmark::State& state);
+void BM_DeleteChosen1000(benchmark::State& state);
+void BM_CopyChosen1000(benchmark::State& state);
+void BM_PasteChosen1000(benchmark::State& state);
+// Bytes a 1,000-placement paste leaves in the history once undone, and the
+// document's own; zeros when it failed.
+struct PasteHistory {
+    double held = 0, document = 0;
+};
+PasteHistory MeasurePasteHistory();
+
 // main.cpp
 void RegisterBenchmarks();
 

@@ -180,6 +180,17 @@ int RunBenchmarks(int argc, char** argv)
         Row("  the same, whole process", undo[2] / 1024, undo[1] / 1024, 2.2, "MiB");
         Row("history after 100 SAM moves vs 1 MiB", undo[3] / (1024 * 1024), 1, 1, "MiB");
     }
+    Row("find: first letter typed, over every record, vs Load command (reload)", c["BM_FindFirstKeystroke"], load,
+        1.0 / 20);
+    Row("find: a digit phrase pasted (\"x=12.\") vs Load command (reload)", c["BM_FindPastedPhrase"], load, 1.0 / 20);
+    Row("  find: the next letter of a name typed vs Load command (reload)", c["BM_FindNextKeystroke"], load, 0);
+    Row("  find bar opened, every record indexed, vs Load command (reload)", c["BM_FindOpen"], load, 0);
+    Row("Delete of 1,000 SAMs chosen on the map vs Load command (reload)", c["BM_DeleteChosen1000"], load, 1.0 / 10);
+    Row("Copy of 1,000 SAMs chosen on the map vs Load command (reload)", c["BM_CopyChosen1000"], load, 1.0 / 10);
+    Row("Paste of 1,000 SAMs on the map vs Load command (reload)", c["BM_PasteChosen1000"], load, 1.0 / 10);
+    if (const PasteHistory paste = MeasurePasteHistory(); paste.document > 0)
+        Row("history held by an undone 1,000-SAM paste vs the document", paste.held / 1024, paste.document / 1024,
+            1.0 / 100, "KiB");
     Row("editor window shown vs empty QMainWindow, running process", c["BM_ShowEditorWindow"], c["BM_ShowEmptyMainWindow"], 1.5);
     Row("  the same, first window of a fresh process", Median(editorWindow), Median(emptyWindow), 1.5);
     Row("  the same, from starting the process to the shown window", Median(editorProcess), Median(emptyProcess), 1.5);

@@ -76,6 +76,13 @@ void RegisterBenchmarks()
         {"BM_MapOpen", BM_MapOpen, 5, true},
         {"BM_SamListUpdate", BM_SamListUpdate, 30, true},
         {"BM_SamMapUpdate", BM_SamMapUpdate, 30, true},
+        {"BM_FindOpen", BM_FindOpen, 5, true},
+        {"BM_FindFirstKeystroke", BM_FindFirstKeystroke, 26, true},
+        {"BM_FindPastedPhrase", BM_FindPastedPhrase, 26, true},
+        {"BM_FindNextKeystroke", BM_FindNextKeystroke, 26, true},
+        {"BM_DeleteChosen1000", BM_DeleteChosen1000, 10, true},
+        {"BM_CopyChosen1000", BM_CopyChosen1000, 10, true},
+        {"BM_PasteChosen1000", BM_PasteChosen1000, 10, true},
         {"BM_ShowEmptyMainWindow", BM_ShowEmptyMainWindow, 30, true},
         {"BM_ShowEditorWindow", BM_ShowEditorWindow, 30, true},
     };

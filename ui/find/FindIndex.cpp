@@ -39,10 +39,10 @@ struct TFoldTable {
 const TFoldTable kTable;
 constexpr int kExactClasses = 44;
 
-// Appends text folded; returns the classes of what it appended.
-uint64_t AppendFolded(std::string& out, std::string_view text)
+// Writes text folded at `to`, which has room for text.size() bytes (folded
+// text is never longer); returns the end and adds the classes to mask.
+char* WriteFolded(char* to, std::string_view text, uint64_t& mask)
 {
-    uint64_t mask = 0;
     bool blank = false;
     for (char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
@@ -51,16 +51,16 @@ uint64_t AppendFolded(std::string& out, std::string_view text)
         const unsigned char f = kTable.fold[c];
         if (f == 0) {
             if (!blank)
-                out.push_back(' ');
+                *to++ = ' ';
             blank = true;
             mask |= uint64_t(1) << 36;
             continue;
         }
         blank = false;
-        out.push_back(char(f));
+        *to++ = char(f);
         mask |= uint64_t(1) << kTable.cls[c];
     }
-    return mask;
+    return to;
 }
 
 // A fingerprint step: every value changes it, in any position.
@@ -85,13 +85,16 @@ struct THash {
 
 size_t WordsFor(size_t bits) { return (bits + 63) / 64; }
 
+// The bitmap of two neighbouring folded characters.
+size_t PairOf(char a, char b) { return (static_cast<unsigned char>(a) * 33u + static_cast<unsigned char>(b)) & 255u; }
+
 } // namespace
 
 std::string Folded(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    AppendFolded(out, text);
+    std::string out(text.size(), '\0');
+    uint64_t mask = 0;
+    out.resize(size_t(WriteFolded(out.data(), text, mask) - out.data()));
     return out;
 }
 
@@ -157,31 +160,42 @@ size_t TFindResult::Rank(size_t entry) const
 
 // ---------------------------------------------------------------- index
 
-void TFindIndex::TSegment::Reset(size_t n)
+void TFindIndex::TSegment::Reset(size_t n, bool withPairs)
 {
     count = 0;
+    used = 0;
     text.clear();
     start.clear();
     start.reserve(n + 1);
-    for (auto& c : classes)
-        c.assign(WordsFor(n), 0);
+    classes.assign(WordsFor(n) * kClasses, 0);
+    pairs.assign(withPairs ? WordsFor(n) * kPairs : 0, 0);
 }
 
 void TFindIndex::TSegment::Add(std::string_view raw)
 {
-    start.push_back(text.size());
-    uint64_t mask = AppendFolded(text, raw);
+    const size_t from = used;
+    start.push_back(from);
+    if (text.size() < used + raw.size())
+        text.resize(std::max(text.size() * 2, used + raw.size() + 4096));
+    uint64_t mask = 0;
+    used = size_t(WriteFolded(text.data() + used, raw, mask) - text.data());
     const size_t word = count / 64;
     const uint64_t bit = uint64_t(1) << (count % 64);
+    uint64_t* block = classes.data() + word * kClasses;
     for (; mask != 0; mask &= mask - 1)
-        classes[size_t(std::countr_zero(mask))][word] |= bit;
+        block[std::countr_zero(mask)] |= bit;
+    if (!pairs.empty()) {
+        uint64_t* pairBlock = pairs.data() + word * kPairs;
+        for (size_t i = from + 1; i < used; ++i)
+            pairBlock[PairOf(text[i - 1], text[i])] |= bit;
+    }
     ++count;
 }
 
 void TFindIndex::TSegment::Finish()
 {
-    start.push_back(text.size());
-    text.shrink_to_fit();
+    text.resize(used);
+    start.push_back(used);
 }
 
 void TFindIndex::Clear()
@@ -211,7 +225,13 @@ void TFindIndex::Build(const TMapLists& doc)
             size_t n = doc.listTemplates.size();
             for (const TPopTemplate& t : doc.listTemplates)
                 n += size_t(std::max(0, t.ObjectCount));
-            s.Reset(n);
+            s.Reset(n, false);
+            size_t bytes = 0;
+            for (const T3DObject& o : doc.list3DObjects)
+                bytes += o.Name.size();
+            for (const TPopTemplate& t : doc.listTemplates)
+                bytes += 16 + t.AppObject.size() + t.BaseObject.size() + t.RouteObject.size();
+            s.text.resize(bytes);
             templateEntry_.clear();
             templateEntry_.reserve(doc.listTemplates.size());
             std::string names;
@@ -243,7 +263,8 @@ void TFindIndex::Build(const TMapLists& doc)
         TSegment& s = segments_[size_t(segment)];
         if (h.h == s.fingerprint && !s.start.empty())
             return;
-        s.Reset(list.size());
+        s.Reset(list.size(), true);
+        s.text.resize(list.size() * 48);
         for (size_t i = 0; i < list.size(); ++i)
             s.Add(line(int32_t(i), list[i]));
         s.Finish();
@@ -361,14 +382,27 @@ void TFindIndex::SearchSegment(int k, std::string_view phrase, const TFindResult
     for (char c : phrase)
         needed |= uint64_t(1) << kTable.cls[static_cast<unsigned char>(c)];
     const bool exact = phrase.size() == 1 && kTable.cls[static_cast<unsigned char>(phrase[0])] < kExactClasses;
-    std::vector<const uint64_t*> classes;
+    // Offsets into the blocks of the classes and pairs the phrase holds.
+    std::vector<size_t> classes, pairs;
     for (uint64_t m = needed; m != 0; m &= m - 1)
-        classes.push_back(s.classes[size_t(std::countr_zero(m))].data());
+        classes.push_back(size_t(std::countr_zero(m)));
+    if (!s.pairs.empty())
+        for (size_t i = 1; i < phrase.size(); ++i) {
+            const size_t pair = PairOf(phrase[i - 1], phrase[i]);
+            if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end())
+                pairs.push_back(pair);
+        }
     const size_t words = WordsFor(s.count), first = s.base / 64;
     for (size_t w = 0; w < words; ++w) {
         uint64_t candidates = narrower ? narrower->bits_[first + w] : ~uint64_t(0);
-        for (const uint64_t* c : classes)
-            candidates &= c[w];
+        const uint64_t* classBlock = s.classes.data() + w * kClasses;
+        for (size_t c : classes)
+            candidates &= classBlock[c];
+        if (candidates != 0 && !pairs.empty()) {
+            const uint64_t* pairBlock = s.pairs.data() + w * kPairs;
+            for (size_t p : pairs)
+                candidates &= pairBlock[p];
+        }
         if (candidates == 0)
             continue;
         if (exact) {

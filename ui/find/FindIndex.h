@@ -10,8 +10,9 @@
 //
 // The index keeps the folded text of every line once, with a bit per record
 // and character class, so that a keystroke reads only the records that hold
-// every character of the phrase. A phrase that extends the last one reads
-// only the last one's matches.
+// every character of the phrase; the placement lines, nearly all digits,
+// have a bit per pair of neighbouring characters as well. A phrase that
+// extends an earlier one reads only the earlier one's matches.
 
 #include "document/MapDocument.h"
 
@@ -89,14 +90,20 @@ public:
 
 private:
     static constexpr int kClasses = 64;
+    static constexpr int kPairs = 256; // pairs of neighbours, hashed
     struct TSegment {
         size_t base = 0; // first entry, a multiple of 64
         size_t count = 0;
         uint64_t fingerprint = 0;
         std::string text;            // the entries' folded texts, one after another
+        size_t used = 0;             // of text, while entries are added
         std::vector<size_t> start;   // entry i is text[start[i], start[i + 1])
-        std::array<std::vector<uint64_t>, kClasses> classes; // a bit per entry holding the class
-        void Reset(size_t n);
+        // A bit per entry holding the class (the pair), block by block: the
+        // 64 entries of word w have their classes at [w * kClasses, ...),
+        // so that indexing one entry writes to one place.
+        std::vector<uint64_t> classes;
+        std::vector<uint64_t> pairs; // placement lines only
+        void Reset(size_t n, bool withPairs);
         void Add(std::string_view folded);
         void Finish();
     };
