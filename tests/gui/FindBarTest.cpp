@@ -181,6 +181,10 @@ TEST_F(FindBarTest, NoMatchKeepsTheSelectionAndEscClosesKeepingWhatWasFound)
 
 TEST_F(FindBarTest, TheCountFollowsChangesAndTheMapHighlightsEveryMatch)
 {
+    Open();
+    Type("harbour");
+    EXPECT_EQ(CountText(), "1 of 4");
+    // The map opened while the bar is open shows the matches at once.
     window.MapAction()->trigger();
     TfrmMap* map = window.MapWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
@@ -189,9 +193,7 @@ TEST_F(FindBarTest, TheCountFollowsChangesAndTheMapHighlightsEveryMatch)
         window.activateWindow();
         return QApplication::activeWindow() == &window;
     }));
-    Open();
-    Type("harbour");
-    EXPECT_EQ(CountText(), "1 of 4");
+    Edit()->setFocus();
     const mapview::TMapSelection& lit = map->Canvas()->Highlights();
     EXPECT_EQ(lit.Size(), 2u);
     EXPECT_TRUE(lit.Contains({TPlacementKind::Keysite, 2}));

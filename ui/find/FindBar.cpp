@@ -209,6 +209,12 @@ void TFindBar::DocumentChanged()
     QTimer::singleShot(0, this, &TFindBar::Refresh);
 }
 
+void TFindBar::HighlightAgain()
+{
+    if (isVisible())
+        host_.HighlightFound(index_, &result_, current_ != TFindResult::kNone ? index_.At(current_) : findtext::TMatch {});
+}
+
 void TFindBar::Refresh()
 {
     refreshQueued_ = false;

@@ -50,6 +50,8 @@ public slots:
     void FindPrevious();
     // The document changed: the count follows, the selection stays.
     void DocumentChanged();
+    // Tells the host every match again (a map that has just opened).
+    void HighlightAgain();
 
 signals:
     void Opened(bool open);

@@ -1,5 +1,6 @@
 #include "ui/main/TfrmMain.h"
 
+#include "document/GroupSteps.h"
 #include "document/MapFile.h"
 #include "platform/qt/Accessibility.h"
 #include "platform/qt/CSpinEdit.h"
@@ -11,17 +12,14 @@
 #include "ui/dialogs/keysitePlacementEd.h"
 #include "ui/dialogs/popTemplateEd.h"
 #include "ui/dialogs/samPlacementEd.h"
-#include "document/GroupSteps.h"
 #include "ui/edit/EditCommands.h"
 #include "ui/main/FindBridge.h"
 #include "ui/main/FormGrowth.h"
-#include "ui/map/MapCanvas.h"
 #include "ui/map/MapHost.h"
 #include "ui/map/frmMap.h"
 #include "ui_TfrmMain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -297,7 +295,6 @@ TfrmMain::~TfrmMain()
     if (map_)
         map_->disconnect(this);
     map_.reset();
-    findBar_->disconnect(this);
 }
 
 void TfrmMain::CreateActions()
@@ -673,6 +670,7 @@ void TfrmMain::ShowMap(bool show)
     map_->show();
     map_->raise();
     map_->activateWindow();
+    findBar_->HighlightAgain();
 }
 
 void TfrmMain::MapDocumentChanged(bool replaced)
