@@ -52,6 +52,7 @@ void BM_SamMapUpdate(benchmark::State& state);
 // EditTimings.cpp: find, and the commands over many records.
 void BM_FindOpen(benchmark::State& state);
 void BM_FindFirstKeystroke(benchmark::State& state);
+void BM_FindIndexFirstLetter(benchmark::State& state);
 void BM_FindPastedPhrase(benchmark::State& state);
 void BM_FindNextKeystroke(benchmark::State& state);
 void BM_DeleteChosen1000(benchmark::State& state);

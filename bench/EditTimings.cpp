@@ -9,6 +9,7 @@
 #include "ui/edit/EditCommands.h"
 #include "ui/edit/MapClipboard.h"
 #include "ui/find/FindBar.h"
+#include "ui/find/FindIndex.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/map/MapCanvas.h"
 #include "ui/map/frmMap.h"
@@ -158,6 +159,26 @@ void BM_FindFirstKeystroke(benchmark::State& state)
     TimeFind(
         state, [](int) { return QString(); },
         [](FindWindow& w, int run) { QTest::keyClick(w.edit, char('a' + run % 26)); });
+}
+
+// The same letters searched in the index alone, without the window: what
+// of a keystroke is the search, and what is showing the match.
+void BM_FindIndexFirstLetter(benchmark::State& state)
+{
+    const TMapLists d = LargeMap();
+    findtext::TFindIndex index;
+    index.Build(d);
+    int run = 0;
+    for (auto _ : state) {
+        const std::string letter(1, char('a' + run++ % 26));
+        const auto start = Clock::now();
+        const findtext::TFindResult r = index.Search(letter);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        if (r.Count() == 0) {
+            state.SkipWithError("nothing found");
+            break;
+        }
+    }
 }
 
 // A phrase of digits pasted into the bar: nearly every placement line holds

@@ -182,6 +182,8 @@ int RunBenchmarks(int argc, char** argv)
     }
     Row("find: first letter typed, over every record, vs Load command (reload)", c["BM_FindFirstKeystroke"], load,
         1.0 / 20);
+    Row("  the search alone, in the index, vs the whole keystroke", c["BM_FindIndexFirstLetter"],
+        c["BM_FindFirstKeystroke"], 0);
     Row("find: a digit phrase pasted (\"x=12.\") vs Load command (reload)", c["BM_FindPastedPhrase"], load, 1.0 / 20);
     Row("  find: the next letter of a name typed vs Load command (reload)", c["BM_FindNextKeystroke"], load, 0);
     Row("  find bar opened, every record indexed, vs Load command (reload)", c["BM_FindOpen"], load, 0);

@@ -78,6 +78,7 @@ void RegisterBenchmarks()
         {"BM_SamMapUpdate", BM_SamMapUpdate, 30, true},
         {"BM_FindOpen", BM_FindOpen, 5, true},
         {"BM_FindFirstKeystroke", BM_FindFirstKeystroke, 26, true},
+        {"BM_FindIndexFirstLetter", BM_FindIndexFirstLetter, 26, true},
         {"BM_FindPastedPhrase", BM_FindPastedPhrase, 26, true},
         {"BM_FindNextKeystroke", BM_FindNextKeystroke, 26, true},
         {"BM_DeleteChosen1000", BM_DeleteChosen1000, 10, true},

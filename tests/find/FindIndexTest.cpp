@@ -144,7 +144,8 @@ TEST(FindIndex, AgreesWithAPlainSearchOfEveryLine)
             d.listSAMs.push_back({float(pick(1000)) / 4, 2});
         TFindIndex index;
         index.Build(d);
-        const std::string full = word() + word();
+        const std::string full = word() + word() + word();
+        std::vector<std::vector<TMatch>> typed;
         for (size_t n = 1; n <= full.size(); ++n) {
             const std::string phrase = findtext::Folded(full.substr(0, n));
             auto has = [&](const std::string& text) {
@@ -178,7 +179,11 @@ TEST(FindIndex, AgreesWithAPlainSearchOfEveryLine)
             const TFindResult r = index.Search(full.substr(0, n));
             ASSERT_EQ(All(index, r), expected) << "round " << round << " phrase '" << full.substr(0, n) << "'";
             ASSERT_EQ(r.Count(), expected.size());
+            typed.push_back(expected);
         }
+        // Back again, as backspace goes: from what was kept, or anew.
+        for (size_t n = full.size(); n >= 1; --n)
+            ASSERT_EQ(All(index, index.Search(full.substr(0, n))), typed[n - 1]) << "back to '" << full.substr(0, n) << "'";
     }
 }
 

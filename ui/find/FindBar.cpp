@@ -130,7 +130,7 @@ void TFindBar::Close()
     // The index is made again at the next opening: a large map's index is
     // as large as its text.
     index_.Clear();
-    result_ = {};
+    result_.Clear();
     indexed_ = false;
     current_ = TFindResult::kNone;
     emit Opened(false);
@@ -146,7 +146,7 @@ void TFindBar::Search()
 {
     std::string phrase;
     if (!Latin1(edtFind_->text(), phrase))
-        result_ = {};
+        result_.Clear();
     else
         result_ = index_.Search(phrase);
     if (result_.Count() == 0) {
@@ -227,7 +227,10 @@ void TFindBar::Refresh()
         anchor_ = current_;
     current_ = TFindResult::kNone;
     std::string phrase;
-    result_ = Latin1(edtFind_->text(), phrase) ? index_.Search(phrase) : TFindResult {};
+    if (Latin1(edtFind_->text(), phrase))
+        result_ = index_.Search(phrase);
+    else
+        result_.Clear();
     ShowCount();
     host_.HighlightFound(index_, &result_, {});
 }

@@ -85,6 +85,16 @@ struct THash {
 
 size_t WordsFor(size_t bits) { return (bits + 63) / 64; }
 
+// The bits set in a word, inline: without a popcount instruction in the
+// target, std::popcount is a library call per word.
+size_t Ones(uint64_t w)
+{
+    w = w - ((w >> 1) & 0x5555555555555555ull);
+    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return size_t((w * 0x0101010101010101ull) >> 56);
+}
+
 // The bitmap of two neighbouring folded characters.
 size_t PairOf(char a, char b) { return (static_cast<unsigned char>(a) * 33u + static_cast<unsigned char>(b)) & 255u; }
 
@@ -152,9 +162,9 @@ size_t TFindResult::Rank(size_t entry) const
     size_t rank = 0;
     const size_t w = std::min(entry / 64, bits_.size());
     for (size_t i = 0; i < w; ++i)
-        rank += size_t(std::popcount(bits_[i]));
+        rank += Ones(bits_[i]);
     if (w < bits_.size())
-        rank += size_t(std::popcount(bits_[w] & ((uint64_t(2) << (entry % 64)) - 1)));
+        rank += Ones(bits_[w] & ((uint64_t(2) << (entry % 64)) - 1));
     return rank;
 }
 
@@ -192,16 +202,31 @@ void TFindIndex::TSegment::Add(std::string_view raw)
     ++count;
 }
 
+namespace {
+
+// Block by block (word w's kinds side by side) to kind by kind.
+void TurnRound(std::vector<uint64_t>& bits, size_t kinds, size_t words)
+{
+    if (bits.empty())
+        return;
+    std::vector<uint64_t> out(bits.size());
+    for (size_t w = 0; w < words; ++w)
+        for (size_t k = 0; k < kinds; ++k)
+            out[k * words + w] = bits[w * kinds + k];
+    bits = std::move(out);
+}
+
+} // namespace
+
 void TFindIndex::TSegment::Finish()
 {
     text.resize(used);
     start.push_back(used);
+    TurnRound(classes, kClasses, WordsFor(count));
+    TurnRound(pairs, kPairs, WordsFor(count));
 }
 
-void TFindIndex::Clear()
-{
-    *this = TFindIndex();
-}
+void TFindIndex::Clear() { *this = TFindIndex(); }
 
 void TFindIndex::Build(const TMapLists& doc)
 {
@@ -234,21 +259,24 @@ void TFindIndex::Build(const TMapLists& doc)
             s.text.resize(bytes);
             templateEntry_.clear();
             templateEntry_.reserve(doc.listTemplates.size());
+            names_.Reset(doc.listTemplates.size(), false);
             std::string names;
             for (const TPopTemplate& t : doc.listTemplates) {
                 templateEntry_.push_back(s.count);
-                // The type, then each name after a byte no phrase holds, so
-                // that a phrase never runs from one into the next.
-                names = std::to_string(t.Type);
+                // Each name after a byte no phrase holds, so that a phrase
+                // never runs from one into the next; the type before them.
+                names.clear();
                 for (const std::string* name : {&t.AppObject, &t.BaseObject, &t.RouteObject}) {
                     names.push_back('\x01');
                     names.append(name->c_str());
                 }
-                s.Add(names);
+                names_.Add(names);
+                s.Add(std::to_string(t.Type) + names);
                 for (int32_t k = 0; k < t.ObjectCount; ++k)
                     s.Add(doc.list3DObjects[size_t(t.FirstObject + k)].Name);
             }
             s.Finish();
+            names_.Finish();
             s.fingerprint = h.h;
             changed = true;
         }
@@ -286,10 +314,9 @@ void TFindIndex::Build(const TMapLists& doc)
     for (size_t i = 0; i < doc.listKeysites.size(); ++i)
         keysiteTemplate_[i] = doc.listKeysites[i].Template;
 
-    if (changed) {
-        cache_.clear();
-        cacheBytes_ = 0;
-    }
+    if (changed)
+        for (TCached& c : cache_)
+            c.phrase.clear();
     Place();
 }
 
@@ -375,14 +402,14 @@ bool TFindIndex::Contains(const TSegment& s, size_t i, std::string_view phrase) 
     return length >= phrase.size() && memmem(s.text.data() + from, length, phrase.data(), phrase.size()) != nullptr;
 }
 
-void TFindIndex::SearchSegment(int k, std::string_view phrase, const TFindResult* narrower, TFindResult& out) const
+void TFindIndex::SearchSegment(const TSegment& s, std::string_view phrase, const uint64_t* narrower,
+                               uint64_t* out) const
 {
-    const TSegment& s = segments_[size_t(k)];
     uint64_t needed = 0;
     for (char c : phrase)
         needed |= uint64_t(1) << kTable.cls[static_cast<unsigned char>(c)];
     const bool exact = phrase.size() == 1 && kTable.cls[static_cast<unsigned char>(phrase[0])] < kExactClasses;
-    // Offsets into the blocks of the classes and pairs the phrase holds.
+    // The classes and pairs the phrase holds.
     std::vector<size_t> classes, pairs;
     for (uint64_t m = needed; m != 0; m &= m - 1)
         classes.push_back(size_t(std::countr_zero(m)));
@@ -392,21 +419,20 @@ void TFindIndex::SearchSegment(int k, std::string_view phrase, const TFindResult
             if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end())
                 pairs.push_back(pair);
         }
-    const size_t words = WordsFor(s.count), first = s.base / 64;
+    const size_t words = WordsFor(s.count);
+    std::vector<const uint64_t*> rows;
+    for (size_t c : classes)
+        rows.push_back(s.classes.data() + c * words);
+    for (size_t p : pairs)
+        rows.push_back(s.pairs.data() + p * words);
     for (size_t w = 0; w < words; ++w) {
-        uint64_t candidates = narrower ? narrower->bits_[first + w] : ~uint64_t(0);
-        const uint64_t* classBlock = s.classes.data() + w * kClasses;
-        for (size_t c : classes)
-            candidates &= classBlock[c];
-        if (candidates != 0 && !pairs.empty()) {
-            const uint64_t* pairBlock = s.pairs.data() + w * kPairs;
-            for (size_t p : pairs)
-                candidates &= pairBlock[p];
-        }
+        uint64_t candidates = narrower ? narrower[w] : ~uint64_t(0);
+        for (const uint64_t* row : rows)
+            candidates &= row[w];
         if (candidates == 0)
             continue;
         if (exact) {
-            out.bits_[first + w] = candidates;
+            out[w] = candidates;
             continue;
         }
         uint64_t found = 0;
@@ -415,72 +441,71 @@ void TFindIndex::SearchSegment(int k, std::string_view phrase, const TFindResult
             if (Contains(s, w * 64 + size_t(bit), phrase))
                 found |= uint64_t(1) << bit;
         }
-        out.bits_[first + w] = found;
+        out[w] = found;
     }
 }
 
-TFindResult TFindIndex::Search(std::string_view typed)
+const TFindResult& TFindIndex::Search(std::string_view typed)
 {
-    TFindResult result;
-    result.bits_.assign(total_ / 64, 0);
     const std::string phrase = Folded(typed);
     // The byte between a template's names is never part of a phrase.
-    if (phrase.empty() || typed.find_first_of(std::string_view("\0\x01", 2)) != std::string_view::npos)
-        return result;
-
+    if (phrase.empty() || typed.find_first_of(std::string_view("\0\x01", 2)) != std::string_view::npos) {
+        none_.bits_.assign(total_ / 64, 0);
+        none_.count_ = 0;
+        return none_;
+    }
+    ++searches_;
+    // Searched before: the same result. Else a free slot, or the one used
+    // longest ago.
+    TCached* slot = &cache_[0];
+    for (TCached& c : cache_) {
+        if (!c.phrase.empty() && c.phrase == phrase) {
+            c.used = searches_;
+            return c.result;
+        }
+        const bool free = c.phrase.empty(), slotFree = slot->phrase.empty();
+        if (free != slotFree ? free : c.used < slot->used)
+            slot = &c;
+    }
     // The longest phrase searched before that this one holds: its matches
     // are the only candidates.
     const TFindResult* narrower = nullptr;
     size_t longest = 0;
-    for (const TCached& c : cache_) {
-        if (c.phrase == phrase)
-            return c.result;
-        if (c.phrase.size() >= longest && phrase.find(c.phrase) != std::string::npos) {
+    for (const TCached& c : cache_)
+        if (&c != slot && !c.phrase.empty() && c.phrase.size() >= longest && phrase.find(c.phrase) != std::string::npos) {
             narrower = &c.result;
             longest = c.phrase.size();
         }
-    }
-    for (int k = 0; k < kSegments; ++k)
-        SearchSegment(k, phrase, narrower, result);
+
+    TFindResult& result = slot->result;
+    result.bits_.assign(total_ / 64, 0);
+    result.count_ = 0;
+    for (const TSegment& s : segments_)
+        SearchSegment(s, phrase, narrower ? narrower->bits_.data() + s.base / 64 : nullptr,
+                      result.bits_.data() + s.base / 64);
 
     // A keysite matches by its template's names too.
-    const TSegment& templates = segments_[kTemplates];
-    std::vector<bool> byName;
-    bool any = false;
-    for (size_t t = 0; t < templateEntry_.size(); ++t) {
-        const size_t local = templateEntry_[t];
-        if (!result.Has(templates.base + local))
-            continue;
-        const size_t from = templates.start[local], end = templates.start[local + 1];
-        const size_t names = templates.text.find('\x01', from);
-        if (names >= end)
-            continue;
-        if (memmem(templates.text.data() + names, end - names, phrase.data(), phrase.size())) {
-            if (byName.empty())
-                byName.assign(templateEntry_.size(), false);
-            byName[t] = true;
-            any = true;
-        }
-    }
-    if (any) {
-        const size_t base = segments_[kKeysites].base;
-        for (size_t i = 0; i < keysiteTemplate_.size(); ++i) {
-            const int32_t t = keysiteTemplate_[i];
-            if (t >= 0 && size_t(t) < byName.size() && byName[size_t(t)])
-                result.bits_[(base + i) / 64] |= uint64_t(1) << ((base + i) % 64);
+    std::vector<uint64_t> byName(WordsFor(names_.count), 0);
+    SearchSegment(names_, phrase, nullptr, byName.data());
+    if (std::any_of(byName.begin(), byName.end(), [](uint64_t w) { return w != 0; })) {
+        // Word by word and without a branch on the bit: the keysites'
+        // templates come in no order a branch could guess.
+        uint64_t* out = result.bits_.data() + segments_[kKeysites].base / 64;
+        const size_t n = keysiteTemplate_.size(), templates = names_.count;
+        for (size_t w = 0; w * 64 < n; ++w) {
+            uint64_t word = 0;
+            for (size_t b = 0; b < 64 && w * 64 + b < n; ++b) {
+                const auto t = uint32_t(keysiteTemplate_[w * 64 + b]);
+                const uint64_t named = t < templates ? byName[t / 64] >> (t % 64) & 1 : 0;
+                word |= named << b;
+            }
+            out[w] |= word;
         }
     }
     for (uint64_t w : result.bits_)
-        result.count_ += size_t(std::popcount(w));
-
-    // Kept for the phrases that extend this one, and for going back to it.
-    constexpr size_t kCacheBytes = size_t(32) << 20, kCacheEntries = 16;
-    cache_.push_front({phrase, result});
-    cacheBytes_ += result.bits_.size() * 8;
-    while (cache_.size() > kCacheEntries || (cacheBytes_ > kCacheBytes && cache_.size() > 1)) {
-        cacheBytes_ -= cache_.back().result.bits_.size() * 8;
-        cache_.pop_back();
-    }
+        result.count_ += Ones(w);
+    slot->phrase = phrase;
+    slot->used = searches_;
     return result;
 }
 

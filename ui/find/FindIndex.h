@@ -18,7 +18,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +50,12 @@ public:
     size_t Previous(size_t entry) const;
     // 1 for the first match.
     size_t Rank(size_t entry) const;
+    // No match, keeping the memory for the next result.
+    void Clear()
+    {
+        bits_.clear();
+        count_ = 0;
+    }
     // Calls fn(entry) for every match in [from, to).
     template <class Fn>
     void ForEach(size_t from, size_t to, Fn&& fn) const
@@ -85,8 +90,8 @@ public:
     size_t KindEnd(TPlacementKind kind) const;
 
     // The matches of the phrase as typed (Latin-1 bytes); none for an empty
-    // phrase.
-    TFindResult Search(std::string_view phrase);
+    // phrase. Valid until the next Search, Build or Clear.
+    const TFindResult& Search(std::string_view phrase);
 
 private:
     static constexpr int kClasses = 64;
@@ -98,9 +103,11 @@ private:
         std::string text;            // the entries' folded texts, one after another
         size_t used = 0;             // of text, while entries are added
         std::vector<size_t> start;   // entry i is text[start[i], start[i + 1])
-        // A bit per entry holding the class (the pair), block by block: the
-        // 64 entries of word w have their classes at [w * kClasses, ...),
-        // so that indexing one entry writes to one place.
+        // A bit per entry holding the class (the pair): class c's bits are
+        // words [c * words, (c + 1) * words), read in a stream by a search.
+        // While entries are added they go block by block (the 64 entries
+        // of word w at [w * kClasses, ...)), so that indexing one entry
+        // writes to one place; Finish turns them round.
         std::vector<uint64_t> classes;
         std::vector<uint64_t> pairs; // placement lines only
         void Reset(size_t n, bool withPairs);
@@ -109,21 +116,30 @@ private:
     };
     enum { kTemplates, kKeysites, kAirbases, kSams, kSegments };
 
+    // The last phrases searched, in slots used round: a result's memory
+    // serves again instead of being given back (a large map's result is
+    // large enough to be mapped anew each time).
     struct TCached {
-        std::string phrase;
+        std::string phrase; // empty: the slot is free
         TFindResult result;
+        uint64_t used = 0;  // when it was last searched
     };
+    static constexpr size_t kCached = 16;
 
     void Place();
     bool Contains(const TSegment& s, size_t i, std::string_view phrase) const;
-    void SearchSegment(int s, std::string_view phrase, const TFindResult* narrower, TFindResult& out) const;
+    // Sets the bits of the entries of s that hold phrase in out, from word
+    // `first` on; narrower (from that word too), if given, holds every one.
+    void SearchSegment(const TSegment& s, std::string_view phrase, const uint64_t* narrower, uint64_t* out) const;
 
     std::array<TSegment, kSegments> segments_;
+    TSegment names_; // each template's three names alone, for the keysites
     std::vector<size_t> templateEntry_; // entry of template t (ascending)
     std::vector<int32_t> keysiteTemplate_;
     size_t total_ = 0;
-    std::deque<TCached> cache_; // the last phrases searched, newest first
-    size_t cacheBytes_ = 0;
+    std::array<TCached, kCached> cache_;
+    uint64_t searches_ = 0;
+    TFindResult none_;
 };
 
 } // namespace findtext
