@@ -56,6 +56,7 @@ void BM_FindIndexFirstLetter(benchmark::State& state);
 void BM_FindPastedPhrase(benchmark::State& state);
 void BM_FindNextKeystroke(benchmark::State& state);
 void BM_DeleteChosen1000(benchmark::State& state);
+void BM_DeleteStep1000(benchmark::State& state);
 void BM_CopyChosen1000(benchmark::State& state);
 void BM_PasteChosen1000(benchmark::State& state);
 // Bytes a 1,000-placement paste leaves in the history once undone, and the

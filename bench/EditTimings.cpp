@@ -6,6 +6,7 @@
 #include "bench/Common.h"
 #include "bench/EditorWindow.h"
 #include "bench/MapGenerator.h"
+#include "document/GroupSteps.h"
 #include "ui/edit/EditCommands.h"
 #include "ui/edit/MapClipboard.h"
 #include "ui/find/FindBar.h"
@@ -198,6 +199,28 @@ void BM_FindNextKeystroke(benchmark::State& state)
     TimeFind(
         state, [&](int run) { return QString::fromStdString(name.substr(0, 2 + run % 3)); },
         [&](FindWindow& w, int run) { QTest::keyClick(w.edit, name[size_t(2 + run % 3)]); });
+}
+
+// The document's part of it: the step that takes 1,000 SAMs out of 100,000
+// and puts them back, without the window.
+void BM_DeleteStep1000(benchmark::State& state)
+{
+    TMapLists d = LargeMap();
+    TPlacementSet set;
+    for (int i = 0; i < kChosen; ++i)
+        set.sams.push_back(int32_t(i * (kSams / kChosen)));
+    int32_t routeFormat = 1;
+    std::string fileName;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        std::unique_ptr<TEditStep> step = DeletePlacements(d, set);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        step->Swap({d, routeFormat, fileName}); // back, not timed
+        if (Count(d.listSAMs) != kSams) {
+            state.SkipWithError("the SAMs did not come back");
+            break;
+        }
+    }
 }
 
 void BM_DeleteChosen1000(benchmark::State& state)

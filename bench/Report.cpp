@@ -188,6 +188,9 @@ int RunBenchmarks(int argc, char** argv)
     Row("  find: the next letter of a name typed vs Load command (reload)", c["BM_FindNextKeystroke"], load, 0);
     Row("  find bar opened, every record indexed, vs Load command (reload)", c["BM_FindOpen"], load, 0);
     Row("Delete of 1,000 SAMs chosen on the map vs Load command (reload)", c["BM_DeleteChosen1000"], load, 1.0 / 10);
+    Row("  the step alone, in the document, vs Load command (reload)", c["BM_DeleteStep1000"], load, 0);
+    Row("  the whole Delete of 1,000 vs one SAM's Delete (list refill, map update)", c["BM_DeleteChosen1000"],
+        c["BM_SamDelete"], 0);
     Row("Copy of 1,000 SAMs chosen on the map vs Load command (reload)", c["BM_CopyChosen1000"], load, 1.0 / 10);
     Row("Paste of 1,000 SAMs on the map vs Load command (reload)", c["BM_PasteChosen1000"], load, 1.0 / 10);
     if (const PasteHistory paste = MeasurePasteHistory(); paste.document > 0)

@@ -82,6 +82,7 @@ void RegisterBenchmarks()
         {"BM_FindPastedPhrase", BM_FindPastedPhrase, 26, true},
         {"BM_FindNextKeystroke", BM_FindNextKeystroke, 26, true},
         {"BM_DeleteChosen1000", BM_DeleteChosen1000, 10, true},
+        {"BM_DeleteStep1000", BM_DeleteStep1000, 20, true},
         {"BM_CopyChosen1000", BM_CopyChosen1000, 10, true},
         {"BM_PasteChosen1000", BM_PasteChosen1000, 10, true},
         {"BM_ShowEmptyMainWindow", BM_ShowEmptyMainWindow, 30, true},
