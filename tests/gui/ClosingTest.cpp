@@ -2,6 +2,8 @@
 #include "ModalHelper.h"
 
 #include "ui/edit/EditCommands.h"
+
+#include <QStatusBar>
 #include "ui/shell/TMainShell.h"
 
 #include <QAction>
@@ -200,6 +202,18 @@ TEST_F(ShellTest, FormKeepsItsSizeAndTheTitleShowsUnsavedChanges)
     EXPECT_TRUE(shell.isVisible());
     EXPECT_FALSE(shell.close());
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ShellTest, TheStatusLineShowsTheFormsNotes)
+{
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    QStatusBar* status = shell.findChild<QStatusBar*>("statusBar");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible()) << "there from the start: the window does not jump when a note comes";
+    EXPECT_GE(status->geometry().top(), shell.Form()->geometry().bottom());
+    emit shell.Form()->StatusMessage("2 pasted keysites name no template of this map");
+    EXPECT_EQ(status->currentMessage(), "2 pasted keysites name no template of this map");
 }
 
 TEST_F(ShellTest, HelpTellsTheKeysAndTheVersion)

@@ -24,7 +24,8 @@ TMainShell::TMainShell(QWidget* parent)
     setWindowTitle(QStringLiteral("Tessera Editor"));
     setCentralWidget(form_);
     // The window grows from the form's designed size (see TFormGrowth); the
-    // status line takes the form's passing notes.
+    // status line under it takes the form's passing notes.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
     connect(form_, &TfrmMain::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text, 15000); });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
