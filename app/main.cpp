@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         platform::ApplyFormStyle(*app);
 
         shell = std::make_unique<TMainShell>();
+        shell->Form()->RestoreWindowSize();
         shell->show();
         shell->Form()->RestoreMapWindow();
         // Ended by the session or by kill: a fresh copy of unsaved work

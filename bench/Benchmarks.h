@@ -88,6 +88,23 @@ void BM_SaveCommand(benchmark::State& state);
 void BM_RecoveryCopyStall(benchmark::State& state);
 double LastCopyMs(); // the whole of the last copy, change to disk
 
+// EditTimings.cpp: find, and the commands over many records.
+void BM_FindOpen(benchmark::State& state);
+void BM_FindFirstKeystroke(benchmark::State& state);
+void BM_FindIndexFirstLetter(benchmark::State& state);
+void BM_FindPastedPhrase(benchmark::State& state);
+void BM_FindNextKeystroke(benchmark::State& state);
+void BM_DeleteChosen1000(benchmark::State& state);
+void BM_DeleteStep1000(benchmark::State& state);
+void BM_CopyChosen1000(benchmark::State& state);
+void BM_PasteChosen1000(benchmark::State& state);
+// Bytes a 1,000-placement paste leaves in the history once undone, and the
+// document's own; zeros when it failed.
+struct PasteHistory {
+    double held = 0, document = 0;
+};
+PasteHistory MeasurePasteHistory();
+
 // main.cpp
 void RegisterBenchmarks();
 

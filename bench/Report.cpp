@@ -190,6 +190,22 @@ int RunBenchmarks(int argc, char** argv)
     Row("recovery copy: longest block of the window vs Save command", c["BM_RecoveryCopyStall"], c["BM_SaveCommand"],
         1.0 / 4);
     Row("  the whole copy, change to disk, vs Save command", LastCopyMs(), c["BM_SaveCommand"], 0);
+    Row("find: first letter typed, over every record, vs Load command (reload)", c["BM_FindFirstKeystroke"], load,
+        1.0 / 20);
+    Row("  the search alone, in the index, vs the whole keystroke", c["BM_FindIndexFirstLetter"],
+        c["BM_FindFirstKeystroke"], 0);
+    Row("find: a digit phrase pasted (\"x=12.\") vs Load command (reload)", c["BM_FindPastedPhrase"], load, 1.0 / 20);
+    Row("  find: the next letter of a name typed vs Load command (reload)", c["BM_FindNextKeystroke"], load, 0);
+    Row("  find bar opened, every record indexed, vs Load command (reload)", c["BM_FindOpen"], load, 0);
+    Row("Delete of 1,000 SAMs chosen on the map vs Load command (reload)", c["BM_DeleteChosen1000"], load, 1.0 / 10);
+    Row("  the step alone, in the document, vs Load command (reload)", c["BM_DeleteStep1000"], load, 0);
+    Row("  the whole Delete of 1,000 vs one SAM's Delete (list refill, map update)", c["BM_DeleteChosen1000"],
+        c["BM_SamDelete"], 0);
+    Row("Copy of 1,000 SAMs chosen on the map vs Load command (reload)", c["BM_CopyChosen1000"], load, 1.0 / 10);
+    Row("Paste of 1,000 SAMs on the map vs Load command (reload)", c["BM_PasteChosen1000"], load, 1.0 / 10);
+    if (const PasteHistory paste = MeasurePasteHistory(); paste.document > 0)
+        Row("history held by an undone 1,000-SAM paste vs the document", paste.held / 1024, paste.document / 1024,
+            1.0 / 100, "KiB");
     // What a user waits for is the process started to its window shown; the
     // window alone against an empty one measures the fifty controls that an
     // empty window does not have, and is there for information.

@@ -27,12 +27,14 @@ struct TEditTarget {
 
 // What the window brings on show after a step was undone or redone.
 struct TStepFocus {
-    enum class TArea { Template, Keysite, Airbase, Sam, Variant, Document };
+    // Group: a step over many records (document/GroupSteps.h).
+    enum class TArea { Template, Keysite, Airbase, Sam, Variant, Document, Group };
     TArea area = TArea::Document;
     int32_t index = -1;              // the template or the record concerned
-    bool removed = false;            // it has just left its list
+    bool removed = false;            // it has just left its list (Group: its records have)
     bool keysitesRenumbered = false; // a template delete or its undo
     bool emptiedByNew = false;       // the document is the empty one New left
+    unsigned lists = 0;              // Group: the lists it changed (kList...)
 };
 
 class TEditStep {

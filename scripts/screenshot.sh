@@ -5,7 +5,8 @@
 # height, MENU_BAR, 18 at 100%):
 #   scripts/screenshot.sh MAP.BIN OUT.png [scale] [x,y ...]
 # e.g. 569,188 opens the template dialog on template 0. The window is then
-# 726 wide and 728 high from 32,0 at 100% (1089 x 1087 from 48,0 at 150%).
+# 726 wide and 728 high from 32,0 at 100% (1089 x 1087 from 48,0 at 150%), and the
+# status line below that.
 set -euo pipefail
 map=$(realpath "$1"); out=$2; scale=${3:-1}
 shift 2; [ $# -gt 0 ] && shift

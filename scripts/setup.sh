@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
           qt6-base-dev qt6-svg-dev fonts-wine libcli11-dev rapidjson-dev help2man
           nlohmann-json3-dev libsimdjson-dev
-          xvfb xauth openbox xdotool x11-utils "$@")
+          xvfb xauth openbox xdotool x11-utils qt6-qpa-plugins "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

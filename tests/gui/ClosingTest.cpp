@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 #include "ModalHelper.h"
 
+#include "ui/edit/EditCommands.h"
+
+#include <QStatusBar>
 #include "ui/shell/TMainShell.h"
 
 #include <QAction>
@@ -153,7 +156,16 @@ TEST_F(ShellTest, MenusHoldTheFormsOwnActions)
     EXPECT_EQ(Menu("menuFile")->actions().value(1), form->LoadAction());
     EXPECT_EQ(Menu("menuFile")->actions().value(2), form->SaveAction());
     EXPECT_EQ(Menu("menuFile")->actions().value(4), form->QuitAction());
-    EXPECT_EQ(Menu("menuEdit")->actions(), QList<QAction*>({form->UndoAction(), form->RedoAction()}));
+    QList<QAction*> edit;
+    for (QAction* a : Menu("menuEdit")->actions())
+        if (!a->isSeparator())
+            edit << a;
+    const TEditCommands& c = form->Commands();
+    EXPECT_EQ(edit, QList<QAction*>({form->UndoAction(), form->RedoAction(), c.CutAction(), c.CopyAction(),
+                                     c.PasteAction(), c.DuplicateAction(), c.DeleteAction(), c.CopyTemplateAction(),
+                                     c.MoveByAction(), form->FindAction()}));
+    for (QAction* a : edit)
+        EXPECT_EQ(a->parent(), form) << "the form owns " << a->objectName().toStdString();
     EXPECT_EQ(Menu("menuView")->actions(), QList<QAction*>({form->MapAction()}));
     QStringList help;
     for (QAction* a : Menu("menuHelp")->actions())
@@ -192,9 +204,37 @@ TEST_F(ShellTest, FormKeepsItsSizeAndTheTitleShowsUnsavedChanges)
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(ShellTest, TheStatusLineShowsTheFormsNotes)
+{
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    QStatusBar* status = shell.findChild<QStatusBar*>("statusBar");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible()) << "there from the start: the window does not jump when a note comes";
+    EXPECT_GE(status->geometry().top(), shell.Form()->geometry().bottom());
+    emit shell.Form()->StatusMessage("2 pasted keysites name no template of this map");
+    EXPECT_EQ(status->currentMessage(), "2 pasted keysites name no template of this map");
+}
+
 TEST_F(ShellTest, HelpTellsTheKeysAndTheVersion)
 {
-    EXPECT_TRUE(KeyboardHelpText().contains("Ctrl+Shift+Z, Ctrl+Y\tRedo"));
+    // Every key of the form's actions is listed, the meanings in one column.
+    const QString text = KeyboardHelpText();
+    for (QAction* a : shell.Form()->actions())
+        for (const QKeySequence& key : a->shortcuts()) {
+            EXPECT_TRUE(text.contains(key.toString())) << key.toString().toStdString();
+        }
+    EXPECT_TRUE(text.contains("Shift+F3")) << "the find bar's keys";
+    const QStringList lines = text.split('\n');
+    const qsizetype column = lines[0].indexOf("New");
+    EXPECT_GT(column, 6);
+    int aligned = 0;
+    for (const QString& line : lines) {
+        if (line.size() > column && line[column - 1] == ' ' && line[column] != ' ')
+            ++aligned;
+    }
+    EXPECT_GE(aligned, 20) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("Ctrl+Shift+Z, Ctrl+Y").leftJustified(int(column)) + "Redo"));
     QString about;
     auto watch = WhenModal([&](QWidget* modal) {
         about = qobject_cast<QMessageBox*>(modal)->text();

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -288,6 +290,26 @@ private:
     void PlacementEdit();
     void PlacementDelete();
 
+    // ---------------------------------------------------------------- find, clipboard, map (CommandWalkEdit.cpp)
+
+    // A match as the walk's own plain search finds it.
+    struct Match {
+        enum class Area { Template, Object, Keysite, Airbase, Sam } area;
+        int32_t index;
+        int32_t line;
+    };
+    std::vector<Match> Matches(const std::string& phrase) const;
+    // Reads the find bar's count, checks it against the matches and brings
+    // the match it names on show in the model; false when none is.
+    bool Observe(const std::string& phrase, int& rank);
+    void FindCommand();
+    void CopyOrCut(bool cut);
+    void Copy() { CopyOrCut(false); }
+    void Cut() { CopyOrCut(true); }
+    void CopyTemplate();
+    void Paste();
+    void MapGroupDelete();
+
     int steps_;
     int step_ = 0;
     Rng rng_;
@@ -299,6 +321,8 @@ private:
     QStringList proposals_;
     std::optional<QString> nextFile_;
     std::vector<SavedFile> files_;
+    std::optional<TMapLists> clipboard_; // what the walk copied last
+    Match lastFound_ {};                 // the match the find bar showed last
     // What the command that runs tells the model's history.
     walk::StepView view_;
     bool forceStep_ = false;  // Load read a file: a step even when nothing changed

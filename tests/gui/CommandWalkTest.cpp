@@ -63,6 +63,10 @@ CommandWalk::CommandWalk(uint64_t seed, int steps)
     , rng_(seed)
 {
     platform::PromptSeam::SetMessageSink([this](const QString& text) { messages_ << text; });
+    // The walk knows what the clipboard holds from the start; the map
+    // window's settings stay out of the user's.
+    QGuiApplication::clipboard()->clear();
+    QStandardPaths::setTestModeEnabled(true);
     platform::PromptSeam::SetFileAnswer([this](bool save, const QString& proposed) {
         proposals_ << (save ? "save:" : "open:") + proposed;
         return nextFile_;
@@ -167,7 +171,7 @@ void CommandWalk::RandomCommand()
         int weight;
         void (CommandWalk::*run)();
     };
-    static const std::array<Choice, 19> choices {{
+    static const std::array<Choice, 25> choices {{
         {5, &CommandWalk::Undo},           {3, &CommandWalk::Redo},
         {3, &CommandWalk::Load},           {3, &CommandWalk::Save},
         {1, &CommandWalk::New},            {2, &CommandWalk::ChangeMode},
@@ -178,6 +182,9 @@ void CommandWalk::RandomCommand()
         {3, &CommandWalk::PlacementAdd},   {3, &CommandWalk::PlacementAdd},
         {4, &CommandWalk::PlacementEdit},  {3, &CommandWalk::PlacementDelete},
         {1, &CommandWalk::PlacementDelete},
+        {4, &CommandWalk::FindCommand},    {2, &CommandWalk::Copy},
+        {2, &CommandWalk::Cut},            {1, &CommandWalk::CopyTemplate},
+        {3, &CommandWalk::Paste},          {1, &CommandWalk::MapGroupDelete},
     }};
     int total = 0;
     for (const Choice& c : choices)

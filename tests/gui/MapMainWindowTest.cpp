@@ -133,13 +133,16 @@ TEST_F(MapMainWindowTest, SelectingALineHighlightsItsMarkAndCentresItWhenOutOfVi
     EXPECT_EQ(Canvas()->Selection(), (mapview::TPlacementRef {TPlacementKind::Sam, 7}));
 }
 
-TEST_F(MapMainWindowTest, DragSetsXAndZAndTheLineAndEscPutsItBack)
+TEST_F(MapMainWindowTest, DragOfTheChosenMarkSetsXAndZAndTheLineAndEscPutsItBack)
 {
     LoadAndOpenMap();
     ViewAt(0, 0, 0.5); // 2 units a pixel
     const int far = QApplication::startDragDistance() + 30;
     const QPoint from = At(300, -150), to = from + QPoint(far, -far);
 
+    // Only a chosen mark moves: the click chooses it.
+    QTest::mouseClick(Canvas(), Qt::LeftButton, {}, from);
+    ASSERT_EQ(Box("lbSAM")->ItemIndex(), 3);
     const size_t steps = window.History().Count();
     // Esc first: nothing changes.
     QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);

@@ -36,9 +36,19 @@ public:
         moves.push_back({kind, index, x, z});
         return true;
     }
+    bool MapMovePlacements(const TPlacementSet& set, float dx, float dz) override
+    {
+        groupMoves.push_back({set, dx, dz});
+        return true;
+    }
+    struct GroupMove {
+        TPlacementSet set;
+        float dx, dz;
+    };
     TMapLists doc;
     std::vector<mapview::TPlacementRef> clicks;
     std::vector<Move> moves;
+    std::vector<GroupMove> groupMoves;
 };
 
 class MapWindowTest : public ::testing::Test {
@@ -186,11 +196,23 @@ TEST_F(MapWindowTest, ClickOnAMarkReportsItAndHighlightsIt)
     EXPECT_EQ(host.clicks.size(), 1u);
 }
 
-TEST_F(MapWindowTest, DragMovesToTheRoundedPositionAndEscPutsItBack)
+TEST_F(MapWindowTest, DragMovesAChosenMarkByTheRoundedOffsetAndEscPutsItBack)
 {
+    host.doc.listSAMs[0] = {1000.3f, 2500.7f};
     Open();
     const int far = QApplication::startDragDistance() + 20;
-    const QPoint from = At(1000, 2500), to = from + QPoint(far, 3);
+    const QPoint from = At(1000.3, 2500.7), to = from + QPoint(far, 3);
+    // Not chosen yet: the drag pans and moves nothing.
+    QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Canvas(), from + QPoint(far / 2, 0));
+    QTest::mouseMove(Canvas(), to);
+    QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, to);
+    EXPECT_TRUE(host.moves.empty());
+    EXPECT_DOUBLE_EQ(Canvas()->View().CenterX(), 1250 - 2 * far);
+    SetView(1250, 2250, 0.5);
+
+    QTest::mouseClick(Canvas(), Qt::LeftButton, {}, from);
+    ASSERT_EQ(host.clicks.size(), 1u);
     QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
     QTest::mouseMove(Canvas(), from + QPoint(far / 2, 0));
     QTest::mouseMove(Canvas(), to);
@@ -200,12 +222,19 @@ TEST_F(MapWindowTest, DragMovesToTheRoundedPositionAndEscPutsItBack)
     const FakeHost::Move m = host.moves[0];
     EXPECT_EQ(m.kind, TPlacementKind::Sam);
     EXPECT_EQ(m.index, 0);
-    // 2 units a pixel: the pointer's world position to the nearest 2.
-    double x = 0, z = 0;
-    Canvas()->View().ToWorld(to.x(), to.y(), x, z);
-    EXPECT_EQ(m.x, float(std::round(x / 2) * 2));
-    EXPECT_EQ(m.z, float(std::round(z / 2) * 2));
-    EXPECT_TRUE(host.clicks.empty()) << "a drag is no click";
+    // 2 units a pixel: the offset is rounded to the nearest 2, the position
+    // keeps its fraction.
+    EXPECT_EQ(m.x, float(double(1000.3f) + 2 * far));
+    EXPECT_EQ(m.z, float(double(2500.7f) - 6));
+    EXPECT_EQ(host.clicks.size(), 1u) << "a drag is no click";
+    // Straight sideways: Z as it was, to the bit.
+    QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Canvas(), from + QPoint(far / 2, 0));
+    QTest::mouseMove(Canvas(), from + QPoint(far, 0));
+    QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, from + QPoint(far, 0));
+    ASSERT_EQ(host.moves.size(), 2u);
+    EXPECT_EQ(host.moves[1].z, 2500.7f);
+    host.moves.pop_back();
 
     // Esc before the release: nothing moves, the mark is drawn where it was.
     QTest::mousePress(Canvas(), Qt::LeftButton, {}, from);
@@ -222,7 +251,7 @@ TEST_F(MapWindowTest, DragMovesToTheRoundedPositionAndEscPutsItBack)
     QTest::mouseMove(Canvas(), from + QPoint(QApplication::startDragDistance() - 1, 0));
     QTest::mouseRelease(Canvas(), Qt::LeftButton, {}, from + QPoint(QApplication::startDragDistance() - 1, 0));
     EXPECT_EQ(host.moves.size(), 1u);
-    EXPECT_EQ(host.clicks.size(), 1u);
+    EXPECT_EQ(host.clicks.size(), 2u);
 }
 
 TEST_F(MapWindowTest, DraggingEmptySpacePansAndTheStatusShowsTheCursorPosition)
@@ -242,15 +271,15 @@ TEST_F(MapWindowTest, DraggingEmptySpacePansAndTheStatusShowsTheCursorPosition)
     EXPECT_EQ(Find<QLabel>("lblMapCursor")->text(), "X=1000  Z=2500");
 }
 
-TEST_F(MapWindowTest, HoverTipIsTheListLine)
+TEST_F(MapWindowTest, HoverTipIsTheKindAndTheListLine)
 {
     host.doc.listKeysites.push_back({7, -20.0625f, 0.1f});
     Open();
     SetView(0, 0, 1);
     QHelpEvent tip(QEvent::ToolTip, At(-20.0625, 0.1), Canvas()->mapToGlobal(At(-20.0625, 0.1)));
     QApplication::sendEvent(Canvas(), &tip);
-    EXPECT_EQ(QToolTip::text(), QString::fromStdString(KeysiteLine(1, host.doc.listKeysites[1])));
-    EXPECT_EQ(QToolTip::text(), "# 1  Template #  7 X=-20.063 Z=0.100");
+    EXPECT_EQ(QToolTip::text(), "Keysite " + QString::fromStdString(KeysiteLine(1, host.doc.listKeysites[1])));
+    EXPECT_EQ(QToolTip::text(), "Keysite # 1  Template #  7 X=-20.063 Z=0.100");
     QToolTip::hideText();
 }
 

@@ -5,6 +5,7 @@
 // (spinner text and bounds, count label, template on show, selections, zoom
 // line). The walk compares the real window against it after every step.
 
+#include "document/GroupSteps.h"
 #include "document/MapDocument.h"
 #include "platform/TextFormat.h"
 #include "ui/common/Lines.h"
@@ -128,12 +129,13 @@ inline int32_t ReadBackVariant(const TMapLists& d, int32_t variant)
 // What a step of the window's history concerns, so that the model knows
 // what the window shows after undoing or redoing it.
 struct StepView {
-    enum class Area { Template, Keysite, Airbase, Sam, Variant, Document };
+    enum class Area { Template, Keysite, Airbase, Sam, Variant, Document, Group };
     enum class Op { Add, Edit, Delete };
     Area area = Area::Document;
     int32_t index = -1;
     Op op = Op::Edit;
-    bool byNew = false; // a Document step made by New
+    bool byNew = false;  // a Document step made by New
+    unsigned lists = 0;  // a Group step: the lists it changed (kList...)
 };
 
 // The model's own history: the whole document before and after each step.
@@ -157,6 +159,7 @@ struct WindowModel {
     QString countLabel = "0000";
     SpinModel spin;
     // The template on show, as it was when last shown.
+    int32_t shown = -1;
     QString type, app, base, route;
     QStringList objectLines;
     int objSel = -1, keySel = -1, airSel = -1, samSel = -1;
@@ -182,6 +185,7 @@ struct WindowModel {
     void ShowTemplate(int32_t i)
     {
         objSel = -1;
+        shown = i >= 0 && i < Templates() ? i : -1;
         if (i < 0 || i >= Templates()) {
             type = app = base = route = QString();
             objectLines.clear();
@@ -367,21 +371,22 @@ struct WindowModel {
         using Op = StepView::Op;
         const bool removed = undo ? v.op == Op::Add : v.op == Op::Delete;
         switch (v.area) {
-        case Area::Template: {
-            const int32_t n = Templates();
-            const int32_t shown = removed ? n - 1 : v.index;
-            countLabel = QString::number(n);
-            spin.max = n - 1;
-            spin.SetValue(shown);
-            ShowTemplate(shown);
-            if (n > 1)
-                spin.enabled = true;
-            else
-                DisableSpinner();
+        case Area::Template:
+            ShowTemplateCount(removed ? Templates() - 1 : v.index);
             if (v.op == Op::Delete)
                 keySel = -1;
             break;
-        }
+        case Area::Group:
+            // Its lists anew with no line selected; the last template on show.
+            if (v.lists & kListTemplates)
+                ShowTemplateCount(Templates() - 1);
+            if (v.lists & kListKeysites)
+                keySel = -1;
+            if (v.lists & kListAirbases)
+                airSel = -1;
+            if (v.lists & kListSams)
+                samSel = -1;
+            break;
         case Area::Keysite:
             keySel = removed ? -1 : v.index;
             break;
@@ -401,6 +406,20 @@ struct WindowModel {
                 ShowLoaded();
             break;
         }
+    }
+
+    // The count, the spinner at `at` and that template on show.
+    void ShowTemplateCount(int32_t at)
+    {
+        const int32_t n = Templates();
+        countLabel = QString::number(n);
+        spin.max = n - 1;
+        spin.SetValue(at);
+        ShowTemplate(at);
+        if (n > 1)
+            spin.enabled = true;
+        else
+            DisableSpinner();
     }
 
     // After the template dialog of Add closed, whatever it did.

@@ -100,13 +100,20 @@ public:
         return id;
     }
     // Clicks the variant switch ("X", 17 x 17 at 88,688 of the 711 high
-    // form, which fills the window's bottom): a change to the document.
+    // form): a change to the document, which the title then shows. The form
+    // sits above the status line, whose height the style decides, so the
+    // clicks climb from the window's bottom in steps smaller than the switch
+    // until the title changes; what lies below it takes a click harmlessly.
     void SwitchVariant(const QString& window)
     {
         const QString geometry = Run("xdotool", {"getwindowgeometry", "--shell", window});
         const int height = geometry.section("HEIGHT=", 1).section('\n', 0, 0).toInt();
         Run("xdotool", {"windowactivate", "--sync", window});
-        Run("xdotool", {"mousemove", "--window", window, "96", QString::number(height - 15), "click", "1"});
+        for (int y = height - 15; y > height - 80; y -= 8) {
+            Run("xdotool", {"mousemove", "--window", window, "96", QString::number(y), "click", "1"});
+            if (!Window("^Tessera Editor\\*$", 700).isEmpty())
+                return;
+        }
     }
     // How many visible windows of this editor have a matching title.
     int Count(const QString& title)

@@ -7,6 +7,8 @@
 #include "ui/dialogs/threeDObjectEd.h"
 #include "ui_popTemplateEd.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 namespace {
@@ -52,9 +54,29 @@ TfrmPopTemplateEd::TfrmPopTemplateEd(QWidget* parent)
     chbAppObjectClick();
     chbBaseObjectClick();
     chbRouteObjectClick();
+    // A double-click (or Enter) on an object line edits it, as its button does.
+    connect(ui->lb3DObjects, &TListBox::OnDblClick, this, [this] {
+        if (ui->btnEditObject->isEnabled())
+            btnEditObjectClick();
+    });
+    ui->lb3DObjects->installEventFilter(this);
 }
 
 TfrmPopTemplateEd::~TfrmPopTemplateEd() = default;
+
+bool TfrmPopTemplateEd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->lb3DObjects && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ui->lb3DObjects->ItemIndex() >= 0
+            && ui->btnEditObject->isEnabled()) {
+            btnEditObjectClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TfrmPopTemplateEd::chbAppObjectClick() { FollowCheckBox(ui->chbAppObject, ui->edAppObject); }
 void TfrmPopTemplateEd::chbBaseObjectClick() { FollowCheckBox(ui->chbBaseObject, ui->edBaseObject); }

@@ -37,6 +37,10 @@ public slots:
     void btnEditObjectClick();
     void btnDeleteObjectClick();
 
+protected:
+    // Enter on an object line edits that object instead of pressing OK.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SetObjectButtonsEnabled(bool enabled);
 

@@ -1,5 +1,6 @@
 #include "ui/main/TfrmMain.h"
 
+#include "document/GroupSteps.h"
 #include "document/MapFile.h"
 #include "platform/qt/Accessibility.h"
 #include "platform/qt/CSpinEdit.h"
@@ -11,6 +12,9 @@
 #include "ui/dialogs/keysitePlacementEd.h"
 #include "ui/dialogs/popTemplateEd.h"
 #include "ui/dialogs/samPlacementEd.h"
+#include "ui/edit/EditCommands.h"
+#include "ui/main/FindBridge.h"
+#include "ui/main/FormGrowth.h"
 #include "ui/map/MapHost.h"
 #include "ui/map/frmMap.h"
 #include "ui_TfrmMain.h"
@@ -198,6 +202,17 @@ public:
     {
         return window_.MovePlacement(kind, index, x, z);
     }
+    bool MapMovePlacements(const TPlacementSet& set, float dx, float dz) override
+    {
+        auto step = MovePlacements(window_.Lists, set, dx, dz);
+        if (!step)
+            return false;
+        TStepFocus focus {TStepFocus::TArea::Group};
+        for (TPlacementKind kind : {TPlacementKind::Keysite, TPlacementKind::Airbase, TPlacementKind::Sam})
+            focus.lists |= set.Of(kind).empty() ? 0 : ListBit(kind);
+        window_.CommitEdit(std::move(step), focus);
+        return true;
+    }
 
 private:
     TfrmMain& window_;
@@ -208,7 +223,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     , ui(std::make_unique<Ui::TfrmMain>())
 {
     ui->setupUi(this);
-    setFixedSize(size());
+    growth_ = new TFormGrowth(this); // takes the designed places first
     move(32, -1);
     RouteFormat = 1;
     ui->sedTemplateNumber->setEnabled(false);
@@ -268,6 +283,12 @@ TfrmMain::TfrmMain(QWidget* parent)
         QSettings().setValue(kMapOpen, on);
     });
     mapBridge_ = std::make_unique<MapBridge>(*this);
+    findBridge_ = std::make_unique<TFindBridge>(*this);
+    findBar_ = new TFindBar(*findBridge_, this);
+    growth_->SetBottomBar(findBar_);
+    connect(findBar_, &TFindBar::Opened, growth_, [this](bool open) { growth_->BarShown(open); });
+    connect(this, &TfrmMain::DocumentChanged, findBar_, &TFindBar::DocumentChanged);
+    commands_ = new TEditCommands(*this, this);
     connect(this, &TfrmMain::DocumentReplaced, this, [this] { mapReplacePending_ = true; });
     connect(this, &TfrmMain::DocumentChanged, this,
             [this] { MapDocumentChanged(std::exchange(mapReplacePending_, false)); });
@@ -314,9 +335,14 @@ void TfrmMain::CreateActions()
     actRedo_ = make("actRedo", QStringLiteral("&Redo"),
                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
                     &TfrmMain::Redo);
+    actFind_ = make("actFind", QStringLiteral("&Find\u2026"), {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] {
+        findBar_->Open();
+    });
     actQuit_->setMenuRole(QAction::QuitRole);
     UpdateHistoryState();
 }
+
+void TfrmMain::RestoreWindowSize() { growth_->RestoreSize(); }
 
 void TfrmMain::FormCreate()
 {
@@ -535,7 +561,8 @@ void TfrmMain::btnChangeModeClick()
 
 void TfrmMain::ShowTemplate(int32_t index)
 {
-    if (index < 0 || index >= Count(Lists.listTemplates)) {
+    shownTemplate_ = index >= 0 && index < Count(Lists.listTemplates) ? index : -1;
+    if (shownTemplate_ < 0) {
         ui->lblAppObj->clear();
         ui->lblBaseObj->clear();
         ui->lblRouteObj->clear();
@@ -644,9 +671,21 @@ void TfrmMain::ShowKeysitesRenumbered(int32_t)
     ui->lbKeysite->LinesChanged(0, ui->lbKeysite->Count() - 1);
 }
 
+void TfrmMain::RefillKeysiteList() { FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine); }
+
+void TfrmMain::RefillPlacementList(TPlacementKind kind)
+{
+    if (kind == TPlacementKind::Keysite)
+        RefillKeysiteList();
+    else if (kind == TPlacementKind::Airbase)
+        FillBox(ui->lbAirbase, Lists.listAirbases, AirbaseLine);
+    else
+        FillBox(ui->lbSAM, Lists.listSAMs, SamLine);
+}
+
 void TfrmMain::FillPlacementLists()
 {
-    FillBox(ui->lbKeysite, Lists.listKeysites, KeysiteLine);
+    RefillKeysiteList();
     FillBox(ui->lbAirbase, Lists.listAirbases, AirbaseLine);
     FillBox(ui->lbSAM, Lists.listSAMs, SamLine);
 }
@@ -724,6 +763,12 @@ void TfrmMain::ShowMap(bool show)
     if (!map_) {
         map_ = std::make_unique<TfrmMap>(*mapBridge_, this);
         map_->addAction(actMap_); // Ctrl+M closes it from inside as well
+        // The editor's keys act on the map's selection there.
+        auto* line = new QAction(map_.get());
+        line->setSeparator(true);
+        const TEditCommands& c = *commands_;
+        map_->SetEditActions({actUndo_, actRedo_, line, c.CutAction(), c.CopyAction(), c.PasteAction(),
+                              c.DuplicateAction(), c.DeleteAction(), c.MoveByAction()});
         connect(this, &TfrmMain::PlacementSelected, map_.get(), &TfrmMap::ShowPlacement);
         connect(map_.get(), &TfrmMap::VisibilityChanged, this, [this](bool visible) {
             if (visible != actMap_->isChecked())
@@ -733,6 +778,7 @@ void TfrmMain::ShowMap(bool show)
     map_->show();
     map_->raise();
     map_->activateWindow();
+    findBar_->HighlightAgain();
 }
 
 void TfrmMain::MapDocumentChanged(bool replaced)
@@ -830,19 +876,21 @@ void TfrmMain::Redo()
 void TfrmMain::ShowStep(const TStepFocus& focus)
 {
     switch (focus.area) {
-    case TStepFocus::TArea::Template: {
-        const int32_t n = Count(Lists.listTemplates);
+    case TStepFocus::TArea::Template:
         // A template that has just gone leaves the last one on show, as Delete does.
-        const int32_t shown = focus.removed ? n - 1 : focus.index;
-        ui->lblPopCount->setText(QString::number(n));
-        ui->sedTemplateNumber->SetMaxValue(n - 1);
-        ui->sedTemplateNumber->SetValue(shown);
-        ShowTemplate(shown);
-        ui->sedTemplateNumber->setEnabled(n > 1);
+        ShowTemplateCount(focus.removed ? Count(Lists.listTemplates) - 1 : focus.index);
         if (focus.keysitesRenumbered)
             ShowKeysitesRenumbered(focus.index);
         break;
-    }
+    case TStepFocus::TArea::Group:
+        // Many records: their lists show them anew, no line selected; new
+        // or gone templates leave the last one on show.
+        if (focus.lists & kListTemplates)
+            ShowTemplateCount(Count(Lists.listTemplates) - 1);
+        for (TPlacementKind kind : {TPlacementKind::Keysite, TPlacementKind::Airbase, TPlacementKind::Sam})
+            if (focus.lists & ListBit(kind))
+                RefillPlacementList(kind);
+        break;
     case TStepFocus::TArea::Keysite:
         ShowPlacementStep(ui->lbKeysite, Lists.listKeysites, KeysiteLine, focus);
         break;
@@ -868,6 +916,29 @@ void TfrmMain::ShowStep(const TStepFocus& focus)
     if (focus.area == TStepFocus::TArea::Document)
         emit DocumentReplaced();
     emit DocumentChanged();
+}
+
+void TfrmMain::ShowTemplateCount(int32_t shown)
+{
+    const int32_t n = Count(Lists.listTemplates);
+    ui->lblPopCount->setText(QString::number(n));
+    ui->sedTemplateNumber->SetMaxValue(n - 1);
+    ui->sedTemplateNumber->SetValue(shown);
+    ShowTemplate(shown);
+    ui->sedTemplateNumber->setEnabled(n > 1);
+}
+
+void TfrmMain::CommitEdit(std::unique_ptr<TEditStep> step, const TStepFocus& focus)
+{
+    AddStep(std::move(step));
+    ShowStep(focus);
+}
+
+void TfrmMain::ShowEditStatus(const QString& text)
+{
+    if (map_ && map_->isVisible())
+        map_->ShowStatus(text);
+    emit StatusMessage(text);
 }
 
 void TfrmMain::UpdateHistoryState()

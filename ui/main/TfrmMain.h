@@ -6,6 +6,8 @@
 #include "document/EditHistory.h"
 #include "document/FileStamp.h"
 #include "document/MapDocument.h"
+#include "ui/edit/EditHost.h"
+#include "ui/find/FindBar.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,11 +21,15 @@ class QAction;
 class TListBox;
 class TfrmMap;
 class QCloseEvent;
+class TEditCommands;
+class TFormGrowth;
+
+class TFindBridge;
 
 // "example.BIN" for the path of a map's file; "A map never saved" for none.
 QString MapName(const std::string& path);
 
-class TfrmMain : public QWidget {
+class TfrmMain : public QWidget, private TEditHost {
     Q_OBJECT
 
 public:
@@ -86,6 +92,16 @@ public:
     QAction* QuitAction() const { return actQuit_; }
     QAction* UndoAction() const { return actUndo_; }
     QAction* RedoAction() const { return actRedo_; }
+    // Edit > Find (Ctrl+F): the find bar under the form.
+    QAction* FindAction() const { return actFind_; }
+    TFindBar* FindBar() const { return findBar_; }
+    // Cut, Copy, Paste, Duplicate, Delete, Copy template, Move by.
+    const TEditCommands& Commands() const { return *commands_; }
+    // The window's size as the user last left it.
+    void RestoreWindowSize();
+    // The template whose 3D objects lb3DObjects lists (-1: none).
+    int32_t TemplateOnShow() const { return shownTemplate_; }
+    TListBox* PlacementBox(TPlacementKind kind) const;
 
     // Before the window closes: asks to save unsaved changes. False when the
     // window must stay open (Cancel, or a save that was cancelled or failed).
@@ -109,6 +125,8 @@ signals:
     // A line of a placement list was selected, by the user or the program
     // (index -1: that list lost its selection).
     void PlacementSelected(TPlacementKind kind, int index);
+    // A passing note for the status line.
+    void StatusMessage(const QString& text);
 
 public slots:
     void Undo();
@@ -142,9 +160,20 @@ protected:
 private:
     class MapBridge;
 
+    // TEditHost
+    TMapLists& EditDocument() override { return Lists; }
+    int32_t EditVariant() const override { return RouteFormat; }
+    int32_t ShownTemplate() const override { return shownTemplate_; }
+    TfrmMap* EditMap() const override { return map_.get(); }
+    void CommitEdit(std::unique_ptr<TEditStep> step, const TStepFocus& focus) override;
+    void ShowEditStatus(const QString& text) override;
+
     void FormCreate();
     void CreateActions();
-    TListBox* PlacementBox(TPlacementKind kind) const;
+    void RefillKeysiteList();
+    void RefillPlacementList(TPlacementKind kind);
+    // The count, the spinner at `shown` and that template on show.
+    void ShowTemplateCount(int32_t shown);
     void ShowMap(bool show);
     void MapDocumentChanged(bool replaced);
     // Steps 4 to 8 of Load: the views show the document from template 0.
@@ -177,6 +206,12 @@ private:
     QAction* actUndo_ = nullptr;
     QAction* actRedo_ = nullptr;
     QAction* actMap_ = nullptr;
+    QAction* actFind_ = nullptr;
+    std::unique_ptr<TFindBridge> findBridge_;
+    TFindBar* findBar_ = nullptr;
+    TEditCommands* commands_ = nullptr;
+    TFormGrowth* growth_ = nullptr;
+    int32_t shownTemplate_ = -1; // the template whose objects lb3DObjects lists
     std::unique_ptr<MapBridge> mapBridge_;
     std::unique_ptr<TfrmMap> map_;
     // DocumentReplaced came and its DocumentChanged has not yet: the map

@@ -5,6 +5,8 @@
 #include "ui/common/Lines.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -102,13 +104,26 @@ void TMapCanvas::Rebuild()
         scene_.Update(*document_);
     else
         scene_ = {};
-    float x = 0, z = 0;
-    if (selection_.Valid() && (!document_ || !mapview::PlacementPosition(*document_, selection_, x, z)))
-        selection_ = {};
-    if (drag_ == DragMode::Mark)
+    // Positions shift when records come or go: what was chosen (or found) of
+    // such a kind is no longer known by its positions.
+    std::array<int32_t, mapview::kKinds> counts {};
+    if (document_)
+        counts = {Count(document_->listKeysites), Count(document_->listAirbases), Count(document_->listSAMs)};
+    bool changed = false;
+    for (int k = 0; k < mapview::kKinds; ++k) {
+        if (counts[size_t(k)] == counts_[size_t(k)])
+            continue;
+        changed = changed || selected_.Count(TPlacementKind(k)) > 0;
+        selected_.ClearKind(TPlacementKind(k));
+        highlights_.ClearKind(TPlacementKind(k));
+    }
+    counts_ = counts;
+    if (drag_ == DragMode::Mark || drag_ == DragMode::Band)
         CancelDrag();
     UpdateDescription();
     update();
+    if (changed)
+        emit SelectionChanged();
 }
 
 QPointF TMapCanvas::ToScreen(double x, double z) const
@@ -134,8 +149,24 @@ void TMapCanvas::FitAll()
 void TMapCanvas::ZoomToSelection()
 {
     float x = 0, z = 0;
-    if (!selection_.Valid() || !document_ || !mapview::PlacementPosition(*document_, selection_, x, z)
-        || !std::isfinite(x) || !std::isfinite(z))
+    if (selected_.Size() > 1 && document_) {
+        // Many: all of them in view.
+        TBounds chosen;
+        for (int k = 0; k < mapview::kKinds; ++k)
+            for (int32_t i : selected_.Indices(TPlacementKind(k)))
+                if (mapview::PlacementPosition(*document_, {TPlacementKind(k), i}, x, z) && std::isfinite(x)
+                    && std::isfinite(z))
+                    chosen.Add(x, z);
+        if (!chosen.Empty()) {
+            view_.Fit(chosen, kFitMargin);
+            fitted_ = false;
+            ViewMoved();
+        }
+        return;
+    }
+    const TPlacementRef single = selected_.Single();
+    if (!single.Valid() || !document_ || !mapview::PlacementPosition(*document_, single, x, z) || !std::isfinite(x)
+        || !std::isfinite(z))
         return;
     // Close enough to tell the neighbours apart: a sixteenth of the whole map.
     TMapView all = view_;
@@ -167,7 +198,11 @@ void TMapCanvas::SetShown(TPlacementKind kind, bool shown)
 
 void TMapCanvas::SetSelection(const TPlacementRef& ref, bool centre)
 {
-    selection_ = ref;
+    const bool same = selected_.Size() == (ref.Valid() ? 1u : 0u) && (!ref.Valid() || selected_.Contains(ref));
+    selected_.Clear();
+    selected_.Add(ref);
+    if (!same)
+        emit SelectionChanged();
     float x = 0, z = 0;
     if (centre && ref.Valid() && document_ && mapview::PlacementPosition(*document_, ref, x, z) && std::isfinite(x)
         && std::isfinite(z) && !view_.Visible(-kMarkSize).Contains(x, z)) {
@@ -176,6 +211,56 @@ void TMapCanvas::SetSelection(const TPlacementRef& ref, bool centre)
         emit ViewChanged();
     }
     update();
+}
+
+void TMapCanvas::SetSelected(const mapview::TMapSelection& selection)
+{
+    selected_ = selection;
+    update();
+    emit SelectionChanged();
+}
+
+void TMapCanvas::SelectAll()
+{
+    mapview::TMapSelection all;
+    for (int k = 0; k < mapview::kKinds; ++k)
+        if (shown_[size_t(k)])
+            all.AddAll(TPlacementKind(k), counts_[size_t(k)]);
+    selected_ = std::move(all);
+    UserSelected();
+}
+
+void TMapCanvas::SetHighlights(mapview::TMapSelection highlights, const TPlacementRef& current)
+{
+    highlights_ = std::move(highlights);
+    float x = 0, z = 0;
+    if (current.Valid() && document_ && mapview::PlacementPosition(*document_, current, x, z) && std::isfinite(x)
+        && std::isfinite(z)) {
+        view_.CenterOn(x, z);
+        fitted_ = false;
+        emit ViewChanged();
+    }
+    update();
+}
+
+void TMapCanvas::PointerWorld(double& x, double& z) const
+{
+    const QPoint at = menuPos_ ? *menuPos_ : mapFromGlobal(QCursor::pos());
+    if (!rect().contains(at)) {
+        x = view_.CenterX();
+        z = view_.CenterZ();
+        return;
+    }
+    view_.ToWorld(at.x(), at.y(), x, z);
+}
+
+QString TMapCanvas::PlacementTip(const TPlacementRef& ref) const
+{
+    const QString line = PlacementLine(ref);
+    if (line.isEmpty())
+        return line;
+    const char* kind = ref.kind == TPlacementKind::Keysite ? "Keysite" : ref.kind == TPlacementKind::Airbase ? "Airbase" : "SAM";
+    return QString::fromLatin1(kind) + ' ' + line;
 }
 
 QString TMapCanvas::PlacementLine(const TPlacementRef& ref) const
@@ -264,6 +349,8 @@ const std::vector<TMapCanvas::Sprite>& TMapCanvas::SpriteOf(TPlacementKind kind,
     if (dpr != spriteDpr_) {
         for (auto& s : sprites_)
             s.clear();
+        for (auto& s : rings_)
+            s.clear();
         spriteDpr_ = dpr;
     }
     std::vector<Sprite>& sprite = sprites_[size_t(KindIndex(kind))];
@@ -286,6 +373,43 @@ const std::vector<TMapCanvas::Sprite>& TMapCanvas::SpriteOf(TPlacementKind kind,
                 sprite.push_back({x - c, y - c, line[x]});
     }
     return sprite;
+}
+
+// A ring around a chosen mark, or the wider halo around a found one.
+const std::vector<TMapCanvas::Sprite>& TMapCanvas::RingOf(bool halo, double dpr) const
+{
+    if (dpr != spriteDpr_)
+        SpriteOf(TPlacementKind::Sam, dpr); // drops every sprite made at another scale
+    std::vector<Sprite>& ring = rings_[halo ? 1 : 0];
+    if (!ring.empty())
+        return ring;
+    const int side = int(std::ceil((kMarkSize * 2 + 6) * dpr)) | 1;
+    const int c = side / 2;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(c + 0.5, c + 0.5);
+        p.scale(dpr, dpr);
+        p.setBrush(Qt::NoBrush);
+        if (halo) {
+            p.setPen(QPen(QColor(255, 200, 0), 3));
+            p.drawEllipse(QPointF(0, 0), kMarkSize * 0.9 + 2, kMarkSize * 0.9 + 2);
+        } else {
+            p.setPen(QPen(Qt::white, 3));
+            p.drawEllipse(QPointF(0, 0), kMarkSize * 0.75, kMarkSize * 0.75);
+            p.setPen(QPen(Qt::black, 1.5));
+            p.drawEllipse(QPointF(0, 0), kMarkSize * 0.75, kMarkSize * 0.75);
+        }
+    }
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        for (int x = 0; x < side; ++x)
+            if (qAlpha(line[x]) >= 128)
+                ring.push_back({x - c, y - c, line[x] | 0xff000000u});
+    }
+    return ring;
 }
 
 void TMapCanvas::DrawGrid(QPainter& p, const QRect& area, const TMapView& view) const
@@ -392,24 +516,44 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
     const double cx = view.CenterX(), cz = view.CenterZ();
     const int dot = std::max(1, int(std::lround(dpr)));
     const bool skipDragged = drag_ == DragMode::Mark;
+    // Stamps a sprite centred on the device point (fx, fy), clipped.
+    auto stamp = [&](const std::vector<Sprite>& sprite, int reach, double fx, double fy) {
+        const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+        if (ix >= reach && iy >= reach && ix + reach < W && iy + reach < H) {
+            uint32_t* centre = bits + iy * stride + ix;
+            for (const Sprite& s : sprite)
+                centre[s.dy * stride + s.dx] = s.argb;
+            return;
+        }
+        for (const Sprite& s : sprite) {
+            const int x = ix + s.dx, y = iy + s.dy;
+            if (x >= 0 && y >= 0 && x < W && y < H)
+                bits[y * stride + x] = s.argb;
+        }
+    };
+    auto reachOf = [](const std::vector<Sprite>& sprite) {
+        int reach = 0;
+        for (const Sprite& s : sprite)
+            reach = std::max({reach, std::abs(s.dx), std::abs(s.dy)});
+        return reach;
+    };
 
     for (TPlacementKind kind : mapview::kDrawOrder) {
         if (!shown_[size_t(KindIndex(kind))])
             continue;
         const uint32_t colour = KindColour(kind).rgba();
         const std::vector<Sprite>& sprite = SpriteOf(kind, dpr);
-        int reach = 0;
-        for (const Sprite& s : sprite)
-            reach = std::max({reach, std::abs(s.dx), std::abs(s.dy)});
-        const bool skip = skipDragged && dragged_.kind == kind;
-        const uint32_t skipIndex = skip ? uint32_t(dragged_.index) : UINT32_MAX;
+        const int reach = reachOf(sprite);
+        // While a drag moves them, the chosen marks are drawn at the pointer.
+        const bool skip = skipDragged && selected_.Count(kind) > 0;
+        auto moving = [&](uint32_t index) { return skip && selected_.Contains(kind, index); };
         // Tight loops over runs of the index; the clip to the image also
         // drops the neighbours a run brings along.
         scene_.Index(kind).QueryRuns(world, [&](const TGridIndex::TEntry* e, const TGridIndex::TEntry* end) {
             if (dense && dot == 1) {
                 for (; e != end; ++e) {
                     const double fx = (double(e->x) - cx) * kx + offX, fy = (double(e->z) - cz) * kz + offY;
-                    if (fx >= 0 && fy >= 0 && fx < W && fy < H && e->index != skipIndex)
+                    if (fx >= 0 && fy >= 0 && fx < W && fy < H && !moving(e->index))
                         bits[qsizetype(fy) * stride + qsizetype(fx)] = colour;
                 }
                 return;
@@ -417,26 +561,64 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
             for (; e != end; ++e) {
                 const double fx = (double(e->x) - cx) * kx + offX, fy = (double(e->z) - cz) * kz + offY;
                 if (!(fx > -reach - 1 && fx < W + reach + 1 && fy > -reach - 1 && fy < H + reach + 1)
-                    || e->index == skipIndex)
+                    || moving(e->index))
                     continue;
-                const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
                 if (dense) {
+                    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
                     for (int y = std::max(0, iy); y < std::min(H, iy + dot); ++y)
                         for (int x = std::max(0, ix); x < std::min(W, ix + dot); ++x)
                             bits[y * stride + x] = colour;
-                } else if (ix >= reach && iy >= reach && ix + reach < W && iy + reach < H) {
-                    uint32_t* centre = bits + iy * stride + ix;
-                    for (const Sprite& s : sprite)
-                        centre[s.dy * stride + s.dx] = s.argb;
                 } else {
-                    for (const Sprite& s : sprite) {
-                        const int x = ix + s.dx, y = iy + s.dy;
-                        if (x >= 0 && y >= 0 && x < W && y < H)
-                            bits[y * stride + x] = s.argb;
-                    }
+                    stamp(sprite, reach, fx, fy);
                 }
             }
         });
+    }
+
+    // The found marks get a halo; each of many chosen ones a ring (one
+    // alone gets the larger ring below).
+    const bool ringed = selected_.Size() > 1 && !skipDragged;
+    for (TPlacementKind kind : mapview::kDrawOrder) {
+        const bool halo = highlights_.Count(kind) > 0, ring = ringed && selected_.Count(kind) > 0;
+        if (!shown_[size_t(KindIndex(kind))] || (!halo && !ring))
+            continue;
+        const std::vector<Sprite>& haloSprite = RingOf(true, dpr);
+        const std::vector<Sprite>& ringSprite = RingOf(false, dpr);
+        const int reach = std::max(reachOf(haloSprite), reachOf(ringSprite));
+        scene_.Index(kind).QueryRuns(world, [&](const TGridIndex::TEntry* e, const TGridIndex::TEntry* end) {
+            for (; e != end; ++e) {
+                const bool found = halo && highlights_.Contains(kind, e->index);
+                const bool chosen = ring && selected_.Contains(kind, e->index);
+                if (!found && !chosen)
+                    continue;
+                const double fx = (double(e->x) - cx) * kx + offX, fy = (double(e->z) - cz) * kz + offY;
+                if (!(fx > -reach - 1 && fx < W + reach + 1 && fy > -reach - 1 && fy < H + reach + 1))
+                    continue;
+                if (found)
+                    stamp(haloSprite, reach, fx, fy);
+                if (chosen)
+                    stamp(ringSprite, reach, fx, fy);
+            }
+        });
+    }
+
+    // The chosen marks where the drag would put them.
+    const double shiftX = (dragPos_.x() - pressPos_.x()) * dpr, shiftY = (dragPos_.y() - pressPos_.y()) * dpr;
+    if (skipDragged && document_) {
+        for (TPlacementKind kind : mapview::kDrawOrder) {
+            if (!shown_[size_t(KindIndex(kind))] || selected_.Count(kind) == 0)
+                continue;
+            const std::vector<Sprite>& sprite = SpriteOf(kind, dpr);
+            const int reach = reachOf(sprite);
+            for (int32_t i : selected_.Indices(kind)) {
+                float x = 0, z = 0;
+                if (!mapview::PlacementPosition(*document_, {kind, i}, x, z) || !std::isfinite(x) || !std::isfinite(z))
+                    continue;
+                const double fx = (double(x) - cx) * kx + offX + shiftX, fy = (double(z) - cz) * kz + offY + shiftY;
+                if (fx > -reach - 1 && fx < W + reach + 1 && fy > -reach - 1 && fy < H + reach + 1)
+                    stamp(sprite, reach, fx, fy);
+            }
+        }
     }
 
     QPainter p(&image);
@@ -461,7 +643,7 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
             p.setPen(kLabelText);
             airbases.Query(whole, [&](const TGridIndex::TEntry& e) {
                 const std::string& name = document_->listAirbases[e.index].ObjectName;
-                if (name.empty() || (skipDragged && dragged_ == TPlacementRef {TPlacementKind::Airbase, int32_t(e.index)}))
+                if (name.empty() || (skipDragged && selected_.Contains(TPlacementKind::Airbase, e.index)))
                     return;
                 const QString text = platform::ToText(name);
                 const mapview::TScreenPoint s = view.ToScreen(e.x, e.z);
@@ -476,8 +658,9 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
     }
 
     float sx = 0, sz = 0;
-    if (selection_.Valid() && document_ && mapview::PlacementPosition(*document_, selection_, sx, sz)
-        && std::isfinite(sx) && std::isfinite(sz) && !(skipDragged && dragged_ == selection_)) {
+    const TPlacementRef single = selected_.Single();
+    if (single.Valid() && document_ && mapview::PlacementPosition(*document_, single, sx, sz) && std::isfinite(sx)
+        && std::isfinite(sz) && !skipDragged) {
         const mapview::TScreenPoint s = view.ToScreen(sx, sz);
         if (std::fabs(s.x) < 1e6 && std::fabs(s.y) < 1e6) {
             p.setBrush(Qt::NoBrush);
@@ -487,11 +670,18 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
             p.drawEllipse(QPointF(s.x, s.y), kMarkSize, kMarkSize);
         }
     }
-    if (skipDragged) {
-        DrawMark(p, dragged_.kind, dragPos_, kMarkSize);
+    float gx = 0, gz = 0;
+    if (skipDragged && document_ && mapview::PlacementPosition(*document_, dragged_, gx, gz)) {
+        // The grabbed mark, where it goes.
+        const mapview::TScreenPoint g = view.ToScreen(gx, gz);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        p.drawEllipse(dragPos_, kMarkSize, kMarkSize);
+        p.drawEllipse(QPointF(g.x + shiftX / dpr, g.y + shiftY / dpr), kMarkSize, kMarkSize);
+    }
+    if (drag_ == DragMode::Band) {
+        p.setBrush(QColor(0, 114, 178, 40));
+        p.setPen(QPen(QColor(0, 114, 178), 1, Qt::DashLine));
+        p.drawRect(QRectF(pressPos_, dragPos_).normalized());
     }
     if (scene_.FiniteCount() == 0) {
         p.setPen(kLabelText);
@@ -574,6 +764,7 @@ void TMapCanvas::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     pressPos_ = event->position().toPoint();
     dragPos_ = event->position();
+    pressModifiers_ = event->modifiers();
     dragged_ = PlacementAt(event->position());
     drag_ = DragMode::Pending;
 }
@@ -584,7 +775,14 @@ void TMapCanvas::mouseMoveEvent(QMouseEvent* event)
     ReportCursor(pos);
     if (drag_ == DragMode::Pending && (event->buttons() & Qt::LeftButton)
         && (pos.toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
-        drag_ = dragged_.Valid() ? DragMode::Mark : DragMode::Pan;
+        // Only a drag that starts on a chosen mark moves anything: on a dense
+        // map every other drag pans. Shift draws a rectangle to choose.
+        if (pressModifiers_ & Qt::ShiftModifier)
+            drag_ = DragMode::Band;
+        else if (!(pressModifiers_ & Qt::ControlModifier) && selected_.Contains(dragged_))
+            drag_ = DragMode::Mark;
+        else
+            drag_ = DragMode::Pan;
         QToolTip::hideText();
     }
     if (drag_ == DragMode::Pan) {
@@ -592,7 +790,7 @@ void TMapCanvas::mouseMoveEvent(QMouseEvent* event)
         dragPos_ = pos;
         fitted_ = false;
         ViewMoved();
-    } else if (drag_ == DragMode::Mark) {
+    } else if (drag_ == DragMode::Mark || drag_ == DragMode::Band) {
         dragPos_ = pos;
         update();
     }
@@ -603,22 +801,60 @@ void TMapCanvas::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const DragMode mode = drag_;
-    const TPlacementRef target = dragged_;
     drag_ = DragMode::None;
-    dragged_ = {};
-    if (mode == DragMode::Pending && target.Valid()) {
-        SetSelection(target, false);
-        emit PlacementClicked(target.kind, target.index);
+    const QPointF pos = event->position();
+    if (mode == DragMode::Pending) {
+        Clicked();
+    } else if (mode == DragMode::Band) {
+        double x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+        view_.ToWorld(pressPos_.x(), pressPos_.y(), x0, z0);
+        view_.ToWorld(pos.x(), pos.y(), x1, z1);
+        TBounds area;
+        area.Add(x0, z0);
+        area.Add(x1, z1);
+        mapview::SelectArea(selected_, scene_, area, shown_);
+        UserSelected();
     } else if (mode == DragMode::Mark) {
-        double x = 0, z = 0;
-        view_.ToWorld(event->position().x(), event->position().y(), x, z);
-        float fx = 0, fz = 0;
-        if (mapview::SnapCoordinate(x, view_.Scale(), fx) && mapview::SnapCoordinate(z, view_.Scale(), fz)) {
-            selection_ = target;
-            emit PlacementDropped(target.kind, target.index, fx, fz);
+        // The offset, not the position, is rounded; an axis the pointer did
+        // not move along stays as it is.
+        float dx = 0, dz = 0;
+        const TPlacementRef single = selected_.Single();
+        float x = 0, z = 0;
+        if (mapview::DragOffset(view_, pressPos_.x(), pressPos_.y(), pos.x(), pos.y(), dx, dz) && (dx != 0 || dz != 0)) {
+            if (!single.Valid())
+                emit SelectionDropped(dx, dz);
+            else if (document_ && mapview::PlacementPosition(*document_, single, x, z) && ShiftedCoordinate(x, dx, x)
+                     && ShiftedCoordinate(z, dz, z))
+                emit PlacementDropped(single.kind, single.index, x, z);
         }
     }
+    dragged_ = {};
     update();
+}
+
+void TMapCanvas::Clicked()
+{
+    if (!dragged_.Valid())
+        return; // empty space: the choice stays
+    if (pressModifiers_ & Qt::ControlModifier) {
+        selected_.Toggle(dragged_);
+    } else if (pressModifiers_ & Qt::ShiftModifier) {
+        selected_.Add(dragged_);
+    } else {
+        SetSelection(dragged_, false);
+        emit PlacementClicked(dragged_.kind, dragged_.index);
+        return;
+    }
+    UserSelected();
+}
+
+void TMapCanvas::UserSelected()
+{
+    update();
+    emit SelectionChanged();
+    const TPlacementRef single = selected_.Single();
+    if (single.Valid())
+        emit PlacementClicked(single.kind, single.index);
 }
 
 void TMapCanvas::wheelEvent(QWheelEvent* event)
@@ -639,11 +875,22 @@ void TMapCanvas::keyPressEvent(QKeyEvent* event)
     const double step = event->modifiers() & Qt::ShiftModifier ? 0.5 : 0.125;
     switch (event->key()) {
     case Qt::Key_Escape:
-        if (drag_ == DragMode::None) {
+        if (drag_ != DragMode::None) {
+            CancelDrag();
+        } else if (!selected_.Empty()) {
+            selected_.Clear();
+            update();
+            emit SelectionChanged();
+        } else {
             event->ignore();
+        }
+        return;
+    case Qt::Key_A:
+        if (event->modifiers() == Qt::ControlModifier) {
+            SelectAll();
             return;
         }
-        CancelDrag();
+        QWidget::keyPressEvent(event);
         return;
     case Qt::Key_Home:
         FitAll();
@@ -678,6 +925,19 @@ void TMapCanvas::keyPressEvent(QKeyEvent* event)
     ViewMoved();
 }
 
+void TMapCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click on a mark not yet chosen chooses it alone first.
+    const TPlacementRef under = PlacementAt(event->pos());
+    if (under.Valid() && !selected_.Contains(under)) {
+        SetSelection(under, false);
+        emit PlacementClicked(under.kind, under.index);
+    }
+    menuPos_ = event->pos();
+    emit ContextMenuRequested(event->globalPos());
+    menuPos_.reset();
+}
+
 void TMapCanvas::leaveEvent(QEvent*)
 {
     if (drag_ == DragMode::None)
@@ -704,7 +964,7 @@ bool TMapCanvas::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const TPlacementRef ref = drag_ == DragMode::None ? PlacementAt(help->pos()) : TPlacementRef {};
         if (ref.Valid())
-            QToolTip::showText(help->globalPos(), PlacementLine(ref), this);
+            QToolTip::showText(help->globalPos(), PlacementTip(ref), this);
         else
             QToolTip::hideText();
         return true;

@@ -6,6 +6,7 @@
 #include "document/MapDocument.h"
 #include "ui/map/MapGeometry.h"
 #include "ui/map/MapScene.h"
+#include "ui/map/MapSelection.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -42,13 +44,26 @@ public:
     void SetShown(TPlacementKind kind, bool shown);
     bool Shown(TPlacementKind kind) const { return shown_[size_t(mapview::KindIndex(kind))]; }
 
-    // Highlights a placement (an invalid ref: none); with centre, brings it
-    // into the middle when it lies outside the view.
+    // Chooses one placement alone (an invalid ref: none); with centre, brings
+    // it into the middle when it lies outside the view.
     void SetSelection(const mapview::TPlacementRef& ref, bool centre);
-    mapview::TPlacementRef Selection() const { return selection_; }
+    // The one placement chosen, invalid when none or many are.
+    mapview::TPlacementRef Selection() const { return selected_.Single(); }
+    const mapview::TMapSelection& Selected() const { return selected_; }
+    void SetSelected(const mapview::TMapSelection& selection);
+    // Every placement of a shown kind (Ctrl+A).
+    void SelectAll();
+    // Drawn with a halo (the matches of Find); current is centred.
+    void SetHighlights(mapview::TMapSelection highlights, const mapview::TPlacementRef& current);
+    const mapview::TMapSelection& Highlights() const { return highlights_; }
+    // Where a paste goes: the pointer, or the point of the context menu, or
+    // the middle of the view when the pointer is elsewhere.
+    void PointerWorld(double& x, double& z) const;
 
     // The record's line exactly as its list shows it.
     QString PlacementLine(const mapview::TPlacementRef& ref) const;
+    // The hover tip: the kind, then the line ("SAM # 2  X=...").
+    QString PlacementTip(const mapview::TPlacementRef& ref) const;
     mapview::TPlacementRef PlacementAt(QPointF pos) const;
 
     // Draws the logical rectangle `area` of a view into image, whose device
@@ -65,7 +80,14 @@ public:
 
 signals:
     void PlacementClicked(TPlacementKind kind, int32_t index);
+    // A drag of the one chosen placement: its new position (an axis the
+    // pointer did not move along kept bit for bit).
     void PlacementDropped(TPlacementKind kind, int32_t index, float x, float z);
+    // A drag of many: the offset, rounded as one placement's is.
+    void SelectionDropped(float dx, float dz);
+    // The user changed what is chosen.
+    void SelectionChanged();
+    void ContextMenuRequested(const QPoint& globalPos);
     // The world position under the pointer as a drag would write it; empty
     // texts when the pointer left.
     void CursorMoved(const QString& x, const QString& z);
@@ -82,10 +104,11 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
-    enum class DragMode { None, Pending, Pan, Mark };
+    enum class DragMode { None, Pending, Pan, Mark, Band };
     struct Sprite {
         int dx, dy;
         uint32_t argb;
@@ -95,7 +118,12 @@ private:
     void UpdateDescription();
     void ReportCursor(QPointF pos);
     void CancelDrag();
+    // A click (no drag) with the modifiers held at the press.
+    void Clicked();
+    // The user's choice changed: tell, and a choice of one is its line's.
+    void UserSelected();
     const std::vector<Sprite>& SpriteOf(TPlacementKind kind, double dpr) const;
+    const std::vector<Sprite>& RingOf(bool halo, double dpr) const;
     void DrawGrid(QPainter& p, const QRect& area, const mapview::TMapView& view) const;
     // Returns where the labels went.
     std::vector<QRectF> DrawLabels(QPainter& p, const mapview::TMapView& view) const;
@@ -104,15 +132,20 @@ private:
     mapview::TMapScene scene_;
     mapview::TMapView view_;
     mapview::TKindMask shown_ {true, true, true};
-    mapview::TPlacementRef selection_;
+    mapview::TMapSelection selected_;
+    mapview::TMapSelection highlights_;
+    std::array<int32_t, mapview::kKinds> counts_ {}; // records at the last rebuild
     bool fitted_ = false; // the view is still the fit: a resize fits again
 
     DragMode drag_ = DragMode::None;
     QPoint pressPos_;
     QPointF dragPos_;
-    mapview::TPlacementRef dragged_;
+    Qt::KeyboardModifiers pressModifiers_;
+    mapview::TPlacementRef dragged_; // the mark under the press
+    std::optional<QPoint> menuPos_;  // while the context menu is open
 
     QImage buffer_;
     mutable std::array<std::vector<Sprite>, mapview::kKinds> sprites_;
+    mutable std::array<std::vector<Sprite>, 2> rings_; // chosen, halo
     mutable double spriteDpr_ = 0;
 };

@@ -163,4 +163,17 @@ bool SnapCoordinate(double value, double scale, float& out)
     return platform::TryStrToFloat32(RoundedText(value, PixelStep(scale)), out, '.');
 }
 
+bool DragOffset(const TMapView& view, double x0, double y0, double x1, double y1, float& dx, float& dz)
+{
+    double ax = 0, az = 0, bx = 0, bz = 0;
+    view.ToWorld(x0, y0, ax, az);
+    view.ToWorld(x1, y1, bx, bz);
+    dx = dz = 0;
+    if (std::fabs(x1 - x0) >= 1 && !SnapCoordinate(bx - ax, view.Scale(), dx))
+        return false;
+    if (std::fabs(y1 - y0) >= 1 && !SnapCoordinate(bz - az, view.Scale(), dz))
+        return false;
+    return true;
+}
+
 } // namespace mapview

@@ -108,4 +108,10 @@ std::string RoundedText(double value, const TRoundStep& step);
 // the result lies beyond the float range.
 bool SnapCoordinate(double value, double scale, float& out);
 
+// The offset a drag from screen point (x0, y0) to (x1, y1) means: along an
+// axis the pointer moved less than a pixel, exactly 0; along the others the
+// world distance snapped as a dragged coordinate is. False past the float
+// range.
+bool DragOffset(const TMapView& view, double x0, double y0, double x1, double y1, float& dx, float& dz);
+
 } // namespace mapview

@@ -2,7 +2,7 @@
 // What the map window needs from the window that owns the document. The map
 // knows nothing of that window; its owner implements this and wires it up.
 
-#include "document/MapDocument.h"
+#include "document/GroupSteps.h"
 
 #include <cstdint>
 
@@ -16,4 +16,6 @@ public:
     // A finished drag: set X and Z as an Edit that typed them would. Returns
     // whether the document changed.
     virtual bool MapMovePlacement(TPlacementKind kind, int32_t index, float x, float z) = 0;
+    // A finished drag of many: move them all by (dx, dz) as one step.
+    virtual bool MapMovePlacements(const TPlacementSet& set, float dx, float dz) = 0;
 };

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -118,6 +119,10 @@ TfrmMap::TfrmMap(TMapHost& host, QWidget* parent)
     lblNotDrawn_->setTextFormat(Qt::PlainText);
     legend->addWidget(lblNotDrawn_);
     legend->addStretch(1);
+    lblSelection_ = new QLabel(this);
+    lblSelection_->setObjectName("lblMapSelection");
+    lblSelection_->setTextFormat(Qt::PlainText);
+    legend->addWidget(lblSelection_);
     lblCursor_ = new QLabel(this);
     lblCursor_->setObjectName("lblMapCursor");
     lblCursor_->setTextFormat(Qt::PlainText);
@@ -162,6 +167,16 @@ TfrmMap::TfrmMap(TMapHost& host, QWidget* parent)
     connect(canvas_, &TMapCanvas::PlacementDropped, this, [this](TPlacementKind kind, int32_t index, float x, float z) {
         host_.MapMovePlacement(kind, index, x, z);
     });
+    connect(canvas_, &TMapCanvas::SelectionDropped, this,
+            [this](float dx, float dz) { host_.MapMovePlacements(canvas_->Selected().AsSet(), dx, dz); });
+    connect(canvas_, &TMapCanvas::SelectionChanged, this, &TfrmMap::UpdateSelectionStatus);
+    connect(canvas_, &TMapCanvas::ContextMenuRequested, this, [this](const QPoint& at) {
+        if (editActions_.isEmpty())
+            return;
+        QMenu menu(this);
+        menu.addActions(editActions_);
+        menu.exec(at);
+    });
 
     canvas_->SetDocument(&host_.MapDocument());
     UpdateLegend();
@@ -169,6 +184,24 @@ TfrmMap::TfrmMap(TMapHost& host, QWidget* parent)
 }
 
 TfrmMap::~TfrmMap() = default;
+
+void TfrmMap::SetEditActions(const QList<QAction*>& actions)
+{
+    editActions_ = actions;
+    addActions(actions);
+}
+
+void TfrmMap::ShowFindMatches(mapview::TMapSelection matches, const mapview::TPlacementRef& current)
+{
+    canvas_->SetHighlights(std::move(matches), current);
+}
+
+void TfrmMap::ShowStatus(const QString& text) { lblSelection_->setText(text); }
+
+void TfrmMap::UpdateSelectionStatus()
+{
+    lblSelection_->setText(QString::fromStdString(mapview::SelectionText(canvas_->Selected())));
+}
 
 void TfrmMap::SaveSettings() const
 {
@@ -228,7 +261,9 @@ mapview::TPlacementRef TfrmMap::Selection() const { return canvas_->Selection();
 void TfrmMap::ShowPlacement(TPlacementKind kind, int32_t index)
 {
     if (index < 0) {
-        if (canvas_->Selection().kind == kind)
+        // A line that lost its selection takes its mark's away, not many.
+        const mapview::TPlacementRef single = canvas_->Selection();
+        if (single.Valid() && single.kind == kind)
             canvas_->SetSelection({}, false);
         return;
     }

@@ -4,13 +4,17 @@
 
 #include "ui/map/MapHost.h"
 #include "ui/map/MapScene.h"
+#include "ui/map/MapSelection.h"
 
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <QList>
+
 #include <array>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -32,6 +36,14 @@ public:
     // size, or at the view's size when size is empty.
     bool SaveImage(const QString& path, QSize size = {});
 
+    // The editor's actions that act here too (their keys, and the context
+    // menu of the map).
+    void SetEditActions(const QList<QAction*>& actions);
+    // The matches of Find, drawn with a halo; the current one centred.
+    void ShowFindMatches(mapview::TMapSelection matches, const mapview::TPlacementRef& current);
+    // A passing note in the status line, until the choice changes.
+    void ShowStatus(const QString& text);
+
 public slots:
     // After every change of the document: draw it as it now is.
     void DocumentChanged();
@@ -51,6 +63,7 @@ protected:
 
 private:
     void UpdateLegend();
+    void UpdateSelectionStatus();
     void SaveSettings() const;
 
     TMapHost& host_;
@@ -59,6 +72,8 @@ private:
     QCheckBox* chbFlipZ_;
     std::array<QCheckBox*, mapview::kKinds> shown_ {};
     QLabel* lblNotDrawn_;
+    QLabel* lblSelection_;
     QLabel* lblCursor_;
+    QList<QAction*> editActions_;
     bool shownOnce_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/shell/TMainShell.h"
 
 #include "platform/qt/Prompts.h"
+#include "ui/edit/EditCommands.h"
 #include "ui/guards/TEditorGuards.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/recovery/TRecoveryKeeper.h"
@@ -8,10 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
+
+#include <algorithm>
 
 TMainShell::TMainShell(QWidget* parent)
     : QMainWindow(parent)
@@ -20,8 +25,10 @@ TMainShell::TMainShell(QWidget* parent)
     setObjectName(QStringLiteral("shell"));
     setWindowTitle(QStringLiteral("Tessera Editor"));
     setCentralWidget(form_);
-    // The form has a fixed size; the window follows it and the menu bar.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The window grows from the form's designed size (see TFormGrowth); the
+    // status line under it takes the form's passing notes.
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    connect(form_, &TfrmMain::StatusMessage, this, [this](const QString& text) { statusBar()->showMessage(text, 15000); });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("menuFile"));
@@ -35,6 +42,13 @@ TMainShell::TMainShell(QWidget* parent)
     edit->setObjectName(QStringLiteral("menuEdit"));
     edit->addAction(form_->UndoAction());
     edit->addAction(form_->RedoAction());
+    edit->addSeparator();
+    const TEditCommands& c = form_->Commands();
+    edit->addActions({c.CutAction(), c.CopyAction(), c.PasteAction(), c.DuplicateAction(), c.DeleteAction()});
+    edit->addSeparator();
+    edit->addActions({c.CopyTemplateAction(), c.MoveByAction()});
+    edit->addSeparator();
+    edit->addAction(form_->FindAction());
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("menuView"));
@@ -82,21 +96,47 @@ void TMainShell::closeEvent(QCloseEvent* event)
 
 QString KeyboardHelpText()
 {
-    return QStringLiteral(
-        "Ctrl+N\tNew (an empty map)\n"
-        "Ctrl+O\tLoad a map\n"
-        "Ctrl+S\tSave the map\n"
-        "Ctrl+Z\tUndo\n"
-        "Ctrl+Shift+Z, Ctrl+Y\tRedo\n"
-        "Ctrl+Q\tQuit\n"
-        "Ctrl+M\tShow or hide the map\n"
-        "\n"
-        "On the map: Home fits every placement, F zooms to the selected one,\n"
-        "+ and - zoom, the arrow keys pan (Shift: further), Esc cancels a drag.\n"
-        "\n"
-        "In a text field, Ctrl+Z and Ctrl+Y undo and redo the typing there.\n"
-        "Enter or Space on a focused button presses it.\n"
-        "In a dialog, Enter elsewhere presses OK (Apply when adding a template) and Esc cancels.");
+    // Key and meaning in two columns, for a fixed-pitch font.
+    const char* const rows[][2] = {
+        {"Ctrl+N", "New (an empty map)"},
+        {"Ctrl+O", "Load a map"},
+        {"Ctrl+S", "Save the map"},
+        {"Ctrl+Z", "Undo"},
+        {"Ctrl+Shift+Z, Ctrl+Y", "Redo"},
+        {"Ctrl+X, Ctrl+C, Ctrl+V", "Cut, copy, paste (the map's selection or the focused line)"},
+        {"Ctrl+D", "Duplicate in place"},
+        {"Delete", "Delete the selected line, or every placement selected on the map"},
+        {"Enter", "On a keysite, airbase or SAM line: Edit"},
+        {"Ctrl+F", "Find; then Enter or F3 next, Shift+Enter or Shift+F3 previous, Esc closes"},
+        {"Ctrl+M", "Show or hide the map"},
+        {"Ctrl+Q", "Quit"},
+        {"", ""},
+        {"On the map:", ""},
+        {"Click", "Select one placement"},
+        {"Ctrl+click", "Add or remove one"},
+        {"Shift+drag", "Select by rectangle"},
+        {"Ctrl+A", "Select every placement of a shown kind"},
+        {"Drag a selected mark", "Move the selection (any other drag pans)"},
+        {"Esc", "Cancel a drag, then clear the selection"},
+        {"Home, F", "Fit every placement, zoom to the selection"},
+        {"+, -, arrow keys", "Zoom, pan (Shift: further)"},
+        {"", ""},
+        {"In a text field", "Ctrl+Z, Ctrl+Y, Ctrl+C, Ctrl+V and Delete act on the text"},
+        {"Enter, Space", "On a focused button: press it"},
+        {"In a dialog", "Enter elsewhere presses OK (Apply when adding a template), Esc cancels"},
+        {"", "In the template dialog, Enter or a double-click on an object line: Edit object"},
+    };
+    int width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, int(qstrlen(row[0])));
+    QString text;
+    for (const auto& row : rows) {
+        QString line = QString::fromLatin1(row[0]);
+        if (*row[1])
+            line = line.leftJustified(width + 2) + QString::fromLatin1(row[1]);
+        text += line + '\n';
+    }
+    return text.trimmed();
 }
 
 void TMainShell::ShowKeyboardHelp()
@@ -105,6 +145,7 @@ void TMainShell::ShowKeyboardHelp()
     box.setWindowTitle(QStringLiteral("Keyboard shortcuts"));
     box.setTextFormat(Qt::PlainText);
     box.setText(KeyboardHelpText());
+    box.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
