@@ -6,7 +6,7 @@
 #include "bench/Benchmarks.h"
 #include "bench/Common.h"
 #include "bench/EditorWindow.h"
-#include "ui/recovery/RecoveryHost.h"
+#include "ui/guards/FormRecoveryHost.h"
 #include "ui/recovery/TRecoveryKeeper.h"
 
 #include <QCoreApplication>
@@ -17,22 +17,6 @@
 namespace bench {
 
 namespace {
-
-// The keeper's view of the window, as the editor's guards give it.
-class WindowHost : public TRecoveryHost {
-public:
-    explicit WindowHost(TfrmMain& form)
-        : form_(form)
-    {
-    }
-    const TMapLists& CopyDocument() const override { return form_.Lists; }
-    int32_t CopyVariant() const override { return form_.RouteFormat; }
-    bool HasUnsavedChanges() const override { return form_.IsModified(); }
-    TDocumentOrigin& CopyOrigin() override { return form_.Origin(); }
-
-private:
-    TfrmMain& form_;
-};
 
 // The loaded large map, saved by the Save command to a file of its own.
 struct SavingWindow : Window {
@@ -75,7 +59,7 @@ void BM_SaveCommand(benchmark::State& state)
 void BM_RecoveryCopyStall(benchmark::State& state)
 {
     SavingWindow w;
-    WindowHost host(w.main);
+    TFormRecoveryHost host(w.main);
     TRecoveryKeeper keeper(host, QString::fromStdString((gDir / "recovery").string()), 0);
     for (auto _ : state) {
         w.main.btnChangeModeClick(); // a change: the copy is due at once

@@ -4,9 +4,9 @@
 #include "platform/qt/Prompts.h"
 #include "ui/bars/TNoticeBar.h"
 #include "ui/diskwatch/TDiskWatch.h"
+#include "ui/guards/FormRecoveryHost.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/recover/frmRecover.h"
-#include "ui/recovery/RecoveryHost.h"
 #include "ui/recovery/RecoveryStore.h"
 #include "ui/recovery/TRecoveryKeeper.h"
 
@@ -21,20 +21,6 @@
 #include <utility>
 #include <vector>
 
-class TEditorGuards::Host : public TRecoveryHost {
-public:
-    explicit Host(TfrmMain& form)
-        : form_(form)
-    {
-    }
-    const TMapLists& CopyDocument() const override { return form_.Lists; }
-    int32_t CopyVariant() const override { return form_.RouteFormat; }
-    bool HasUnsavedChanges() const override { return form_.IsModified(); }
-    TDocumentOrigin& CopyOrigin() override { return form_.Origin(); }
-
-private:
-    TfrmMain& form_;
-};
 
 namespace {
 
@@ -57,7 +43,7 @@ TFileStamp RecordedStamp(const recovery::TCopyInfo& info)
 TEditorGuards::TEditorGuards(TfrmMain& form, QMainWindow& window, const QString& recoveryRoot, int intervalMs)
     : form_(form)
     , window_(window)
-    , host_(std::make_unique<Host>(form))
+    , host_(std::make_unique<TFormRecoveryHost>(form))
     , keeper_(std::make_unique<TRecoveryKeeper>(*host_, recoveryRoot, intervalMs))
     , watch_(std::make_unique<TDiskWatch>())
     , replacedBar_(new TNoticeBar(QStringLiteral("barReplaced"), &window))

@@ -13,6 +13,7 @@
 
 class QMainWindow;
 class TDiskWatch;
+class TFormRecoveryHost;
 class TNoticeBar;
 class TRecoveryKeeper;
 class TfrmMain;
@@ -42,13 +43,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Host;
     // Offers the copies; true when one of them was a copy of file.
     bool OfferCopies(const QString& file);
 
     TfrmMain& form_;
     QMainWindow& window_;
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<TFormRecoveryHost> host_;
     std::unique_ptr<TRecoveryKeeper> keeper_;
     std::unique_ptr<TDiskWatch> watch_;
     TNoticeBar* replacedBar_;
