@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
@@ -337,4 +338,52 @@ TEST(MapScene, UpdateFollowsAnEditOfOneKindAndKeepsTheOthers)
     EXPECT_EQ(scene.Index(TPlacementKind::Sam).Count(), 2u);
     EXPECT_EQ(scene.Index(TPlacementKind::Sam).NonFinite(), 1u);
     EXPECT_EQ(scene.Index(TPlacementKind::Sam).Columns(), 1);
+}
+
+TEST(MapScene, AppendedRecordsAreFoundAsByAFreshIndex)
+{
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> coord(-1000, 1000);
+    TMapLists d;
+    for (int i = 0; i < 8000; ++i)
+        d.listSAMs.push_back({coord(rng), coord(rng)});
+    TMapScene scene;
+    scene.Build(d);
+    const auto append = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            d.listSAMs.push_back({coord(rng), coord(rng)});
+    };
+    // Appends of a few (with a point off the grid, a non-finite one and one
+    // on an indexed spot), an append beside an edit of an earlier record, and
+    // an append of many.
+    const std::function<void()> steps[] = {
+        [&] {
+            append(200);
+            d.listSAMs.push_back({3e38f, -5000});
+            d.listSAMs.push_back({std::nanf(""), 0});
+            d.listSAMs.push_back(d.listSAMs[17]);
+        },
+        [&] { d.listSAMs.push_back({5000, 5000}); },
+        [&] {
+            d.listSAMs[10] = {4000, 4000};
+            append(5);
+        },
+        [&] { append(2000); },
+    };
+    const TBounds rects[] = {BoundsOf({{-100, -100}, {100, 100}}), BoundsOf({{-1000, -1000}, {0, 1000}}),
+                             BoundsOf({{3900, 3900}, {5100, 5100}}), BoundsOf({{1e38, -6000}, {4e38, -4000}}),
+                             BoundsOf({{-1e39, -1e39}, {1e39, 1e39}})};
+    for (size_t s = 0; s < std::size(steps); ++s) {
+        steps[s]();
+        scene.Update(d);
+        TGridIndex fresh;
+        fresh.Build(d.listSAMs);
+        const TGridIndex& index = scene.Index(TPlacementKind::Sam);
+        EXPECT_EQ(index.Count(), fresh.Count()) << "step " << s;
+        EXPECT_EQ(index.NonFinite(), fresh.NonFinite()) << "step " << s;
+        EXPECT_EQ(index.Bounds().maxX, fresh.Bounds().maxX) << "step " << s;
+        EXPECT_EQ(index.Bounds().minZ, fresh.Bounds().minZ) << "step " << s;
+        for (const TBounds& r : rects)
+            EXPECT_EQ(Found(index, r), Found(fresh, r)) << "step " << s << " at " << r.minX << "," << r.minZ;
+    }
 }

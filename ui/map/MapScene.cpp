@@ -1,5 +1,6 @@
 #include "ui/map/MapScene.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mapview {
@@ -8,19 +9,30 @@ namespace {
 
 // The count and every position's bits, each record's term injective in its
 // X (and its Z) for a given place: an edit of one record always changes the
-// sum, and the loop has no chain of dependent steps.
+// sum, and the loop has no chain of dependent steps. The sum is also taken
+// over the first `prefix` records, so that records appended after them are
+// told from other edits in the same pass.
+struct TFingerprints {
+    uint64_t whole = 0;
+    uint64_t prefix = 0;
+};
+
 template <class List>
-uint64_t Fingerprint(const List& list)
+TFingerprints Fingerprint(const List& list, size_t prefix = 0)
 {
-    uint64_t h = 0;
+    uint64_t h = 0, atPrefix = 0;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        if (i == prefix)
+            atPrefix = h;
         uint32_t x = 0, z = 0;
         std::memcpy(&x, &list[i].X, 4);
         std::memcpy(&z, &list[i].Z, 4);
         h += (uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(z) * 0xC2B2AE3D27D4EB4Full + i);
     }
-    return h ^ (uint64_t(n) << 1);
+    if (prefix >= n)
+        atPrefix = h;
+    return {h ^ (uint64_t(n) << 1), atPrefix ^ (uint64_t(std::min(prefix, n)) << 1)};
 }
 
 } // namespace
@@ -30,18 +42,25 @@ void TMapScene::Build(const TMapLists& d)
     index_[size_t(KindIndex(TPlacementKind::Keysite))].Build(d.listKeysites);
     index_[size_t(KindIndex(TPlacementKind::Airbase))].Build(d.listAirbases);
     index_[size_t(KindIndex(TPlacementKind::Sam))].Build(d.listSAMs);
-    fingerprint_ = {Fingerprint(d.listKeysites), Fingerprint(d.listAirbases), Fingerprint(d.listSAMs)};
+    fingerprint_ = {Fingerprint(d.listKeysites).whole, Fingerprint(d.listAirbases).whole,
+                    Fingerprint(d.listSAMs).whole};
+    sizes_ = {d.listKeysites.size(), d.listAirbases.size(), d.listSAMs.size()};
 }
 
 void TMapScene::Update(const TMapLists& d)
 {
     auto update = [this](TPlacementKind kind, const auto& list) {
-        const uint64_t f = Fingerprint(list);
-        uint64_t& known = fingerprint_[size_t(KindIndex(kind))];
-        if (f == known)
+        const size_t k = size_t(KindIndex(kind));
+        const TFingerprints f = Fingerprint(list, sizes_[k]);
+        if (f.whole == fingerprint_[k])
             return;
-        known = f;
-        index_[size_t(KindIndex(kind))].Rebuild(list);
+        // Records only appended (a paste, an Add) join the index as it is.
+        if (list.size() > sizes_[k] && f.prefix == fingerprint_[k])
+            index_[k].Append(list, sizes_[k]);
+        else
+            index_[k].Rebuild(list);
+        fingerprint_[k] = f.whole;
+        sizes_[k] = list.size();
     };
     update(TPlacementKind::Keysite, d.listKeysites);
     update(TPlacementKind::Airbase, d.listAirbases);

@@ -46,6 +46,7 @@ public:
 private:
     std::array<TGridIndex, kKinds> index_;
     std::array<uint64_t, kKinds> fingerprint_ {};
+    std::array<size_t, kKinds> sizes_ {}; // the list lengths the fingerprints are of
 };
 
 // The position of a placement, or false when ref does not name one.

@@ -68,6 +68,38 @@ void TGridIndex::Rebuild(std::vector<TEntry> entries)
     Sort(entries);
 }
 
+void TGridIndex::Insert(const std::vector<TEntry>& added)
+{
+    if (added.empty())
+        return;
+    for (const TEntry& e : added)
+        bounds_.Add(e.x, e.z);
+    // shift[b]: how many new entries go to the buckets before b, which is
+    // how far bucket b's present run moves up.
+    const size_t count = size_t(cols_) * size_t(rows_);
+    std::vector<uint32_t> shift(count + 1, 0), bucket(added.size());
+    for (size_t i = 0; i < added.size(); ++i) {
+        bucket[i] = uint32_t(Row(added[i].z)) * uint32_t(cols_) + uint32_t(Column(added[i].x));
+        ++shift[bucket[i] + 1];
+    }
+    for (size_t b = 0; b < count; ++b)
+        shift[b + 1] += shift[b];
+    entries_.resize(entries_.size() + added.size());
+    // From the last bucket down, so that no run is overwritten before it moved.
+    for (size_t b = count; b-- > 0;)
+        if (shift[b] > 0 && start_[b + 1] > start_[b])
+            std::copy_backward(entries_.begin() + start_[b], entries_.begin() + start_[b + 1],
+                               entries_.begin() + start_[b + 1] + shift[b]);
+    // Each new entry after its bucket's old run, in list order as Sort has them.
+    std::vector<uint32_t> next(count);
+    for (size_t b = 0; b < count; ++b)
+        next[b] = start_[b + 1] + shift[b];
+    for (size_t i = 0; i < added.size(); ++i)
+        entries_[next[bucket[i]]++] = added[i];
+    for (size_t b = 0; b <= count; ++b)
+        start_[b] += shift[b];
+}
+
 // Counting sort into the buckets of the grid as it stands.
 void TGridIndex::Sort(std::vector<TEntry>& entries)
 {

@@ -39,6 +39,29 @@ public:
         Collect(list, entries);
         Rebuild(std::move(entries));
     }
+    // Records appended to the list from position `from` on, the ones before
+    // unchanged: they join the buckets of the grid as it stands (a paste
+    // costs a pass over the entries, not a sort of them). Many of them
+    // index the whole list anew.
+    template <class List>
+    void Append(const List& list, size_t from)
+    {
+        const size_t before = entries_.size() + nonFinite_;
+        if (from != before || list.size() < from || list.size() - from > before / 8) {
+            Rebuild(list);
+            return;
+        }
+        std::vector<TEntry> added;
+        added.reserve(list.size() - from);
+        for (size_t i = from; i < list.size(); ++i) {
+            const float x = list[i].X, z = list[i].Z;
+            if (std::isfinite(x) && std::isfinite(z))
+                added.push_back({x, z, uint32_t(i)});
+            else
+                ++nonFinite_;
+        }
+        Insert(added);
+    }
     void Build(std::vector<TEntry> entries);
     // The same, keeping this index's grid when it still suits the entries
     // (after a small edit), which spares finding the bulk of the points.
@@ -119,6 +142,8 @@ private:
     }
 
     void Sort(std::vector<TEntry>& entries);
+    // Entries of positions after every indexed one into their buckets.
+    void Insert(const std::vector<TEntry>& added);
 
     std::vector<TEntry> scratch_;            // the last input, kept for its memory
     std::vector<uint32_t> bucketOf_, next_; // the same for Sort's work
