@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <tuple>
+#include <unordered_map>
 
 namespace interchange {
 
@@ -91,6 +93,13 @@ struct TEntry {
     TSide deletedBy = kBase;                   // left out by ours, theirs, or both (kBase)
     TVersion revive;                           // the other side's version (side kBase: none)
     void Add(TVersion v) { versions[count++] = v; }
+};
+
+// Keysites in the order of the templates they name: those of template t are
+// keysites[first[t], first[t + 1]).
+struct TByTemplate {
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> keysites;
 };
 
 struct TMergedTemplate {
@@ -182,6 +191,8 @@ private:
     std::vector<TMergedTemplate> merged_; // templates merged field by field
     std::vector<int64_t> entryOf_[3];     // per template of each version: its entry
     std::vector<bool> namesEntry_;    // per merged keysite: its Template holds an entry until WriteKeysites
+    TByTemplate byTemplate_[3];       // built when a block of templates is paired
+    std::unordered_map<uint64_t, int32_t> following_; // see CountFollowing
 
     const TMapLists& Doc(TSide s) const { return in_[s].doc; }
 
@@ -256,16 +267,92 @@ private:
         return t;
     }
 
-    TSideAlignment AlignTemplates(TSide s) const
+    // A replaced block of templates pairs by what the templates share, and
+    // first by the keysites that follow them: a keysite at the same place
+    // naming base template k there and side template j here says that j is
+    // what became of k, more surely than every field together (a template
+    // changed in most fields beside a new one that happens to share its
+    // flags is still the one its keysites name). Paired with the new one
+    // instead, those keysites would seem moved to another template: reported
+    // as changed, or renumbered to the wrong template.
+    TSideAlignment AlignTemplates(TSide s)
     {
+        // (at most 2^16 keysites a pair, so that a block's score fits 32 bits)
+        constexpr int kKeysiteWeight = int(kTemplateFields) + 2, kMaxFollowing = 1 << 16;
         return AlignSide(
             Doc(kBase).listTemplates.size(), Doc(s).listTemplates.size(),
             [&](size_t k, size_t j) {
                 return SameTemplate(kBase, k, RouteOf(kBase, k, -1), s, j, RouteOf(s, j, int64_t(k)));
             },
             [&](size_t k, size_t j) {
-                return AlikeTemplate(kBase, k, RouteOf(kBase, k, -1), s, j, RouteOf(s, j, int64_t(k)));
-            });
+                int n = AlikeTemplate(kBase, k, RouteOf(kBase, k, -1), s, j, RouteOf(s, j, int64_t(k)));
+                if (!following_.empty())
+                    if (const auto f = following_.find(uint64_t(k) << 32 | j); f != following_.end())
+                        n += kKeysiteWeight * std::min(f->second, kMaxFollowing);
+                return n;
+            },
+            [&](const TSideAlignment::TBlock& b) { CountFollowing(s, b); });
+    }
+
+    // The keysites of version s grouped by the template they name.
+    const TByTemplate& KeysitesByTemplate(TSide s)
+    {
+        TByTemplate& g = byTemplate_[s];
+        if (!g.first.empty())
+            return g;
+        const TMapLists& d = Doc(s);
+        const size_t n = d.listTemplates.size();
+        g.first.assign(n + 1, 0);
+        for (const TKeysitePlacement& k : d.listKeysites)
+            if (k.Template >= 0 && size_t(k.Template) < n)
+                ++g.first[size_t(k.Template) + 1];
+        for (size_t t = 0; t < n; ++t)
+            g.first[t + 1] += g.first[t];
+        g.keysites.resize(g.first[n]);
+        std::vector<uint32_t> next(g.first.begin(), g.first.end() - 1);
+        for (size_t i = 0; i < d.listKeysites.size(); ++i) {
+            const int32_t t = d.listKeysites[i].Template;
+            if (t >= 0 && size_t(t) < n)
+                g.keysites[next[size_t(t)]++] = uint32_t(i);
+        }
+        return g;
+    }
+
+    // following_: per pair of a base template and a side template of block
+    // b, the keysites at one place on both that name them.
+    void CountFollowing(TSide s, const TSideAlignment::TBlock& b)
+    {
+        following_.clear();
+        struct TAt {
+            uint32_t x, z, keysite, templ;
+            bool operator<(const TAt& o) const { return std::tie(x, z, keysite) < std::tie(o.x, o.z, o.keysite); }
+        };
+        const auto gather = [&](TSide v, size_t from, size_t to) {
+            const TByTemplate& g = KeysitesByTemplate(v);
+            const TRecordList<TKeysitePlacement>& list = Doc(v).listKeysites;
+            std::vector<TAt> out;
+            out.reserve(g.first[to] - g.first[from]);
+            for (size_t t = from; t < to; ++t)
+                for (uint32_t i = g.first[t]; i < g.first[t + 1]; ++i) {
+                    const TKeysitePlacement& k = list[g.keysites[i]];
+                    out.push_back({FloatBits(k.X), FloatBits(k.Z), g.keysites[i], uint32_t(t)});
+                }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<TAt> was = gather(kBase, b.aFrom, b.aTo), now = gather(s, b.bFrom, b.bTo);
+        // Keysites at one place pair in the order they are listed.
+        for (size_t i = 0, j = 0; i < was.size() && j < now.size();) {
+            const auto p = std::tie(was[i].x, was[i].z), q = std::tie(now[j].x, now[j].z);
+            if (p < q) {
+                ++i;
+            } else if (q < p) {
+                ++j;
+            } else {
+                ++following_[uint64_t(was[i].templ) << 32 | now[j].templ];
+                ++i, ++j;
+            }
+        }
     }
 
     TEntry& NewEntry(int64_t base, int64_t ours, int64_t theirs)

@@ -55,15 +55,16 @@ inline std::string ValueText(const TValue& v)
     return out;
 }
 
+inline uint32_t FloatBits(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
 // Floats by their bits (NaN payloads and -0 are bytes of their own); inline,
 // since the alignment compares millions of them.
-inline bool SameFloat(float a, float b)
-{
-    uint32_t x, y;
-    std::memcpy(&x, &a, 4);
-    std::memcpy(&y, &b, 4);
-    return x == y;
-}
+inline bool SameFloat(float a, float b) { return FloatBits(a) == FloatBits(b); }
 
 // Names as the save writes them: equal strings (nearly always) need no
 // search for a NUL.

@@ -16,7 +16,9 @@ constexpr size_t kMaxPairCells = size_t(1) << 20;
 // the fields it shares, so that records with nothing in common still pair
 // (a SAM moved in both coordinates is still that SAM); on a tie the earlier
 // records pair, as a diff shows them.
-std::vector<std::pair<size_t, size_t>> PairWithin(const THunk& h, const std::function<int(size_t, size_t)>& alike)
+std::vector<std::pair<size_t, size_t>> PairWithin(const THunk& h, const std::function<int(size_t, size_t)>& alike,
+                                                  const std::function<void(const TSideAlignment::TBlock&)>& pairing,
+                                                  const TSideAlignment::TBlock& block)
 {
     const size_t r = h.aTo - h.aFrom, a = h.bTo - h.bFrom;
     std::vector<std::pair<size_t, size_t>> pairs;
@@ -31,6 +33,8 @@ std::vector<std::pair<size_t, size_t>> PairWithin(const THunk& h, const std::fun
             pairs.emplace_back(h.aFrom + i, h.bFrom + i);
         return pairs;
     }
+    if (pairing)
+        pairing(block);
     // best[i][j]: the best score of base[i..] against side[j..].
     const size_t w = a + 1;
     std::vector<int32_t> best((r + 1) * w, 0);
@@ -58,7 +62,8 @@ std::vector<std::pair<size_t, size_t>> PairWithin(const THunk& h, const std::fun
 } // namespace
 
 TSideAlignment AlignSide(size_t nBase, size_t nSide, const std::function<bool(size_t, size_t)>& same,
-                         const std::function<int(size_t, size_t)>& alike)
+                         const std::function<int(size_t, size_t)>& alike,
+                         const std::function<void(const TSideAlignment::TBlock&)>& pairing)
 {
     TSideAlignment a;
     for (const THunk& h : Align(nBase, nSide, same)) {
@@ -69,7 +74,7 @@ TSideAlignment AlignSide(size_t nBase, size_t nSide, const std::function<bool(si
         // Records the side added go right after the base record paired
         // before them, so that they stay in front of deleted ones.
         size_t gap = h.aFrom, next = h.bFrom;
-        for (const auto& [bi, si] : PairWithin(h, alike)) {
+        for (const auto& [bi, si] : PairWithin(h, alike, pairing, b)) {
             if (si > next)
                 b.added.push_back({gap, next, si});
             b.match[bi - h.aFrom] = int64_t(si);

@@ -30,10 +30,12 @@ struct TSideAlignment {
 };
 
 // same(b, s): base record b and side record s are equal. alike(b, s): how
-// many fields they share, to pair the records of a replaced block with the
-// base records they most likely came from.
+// much they share, to pair the records of a replaced block with the base
+// records they most likely came from. pairing(block), when given, is called
+// before alike is asked about the records of a block, with its ranges set.
 TSideAlignment AlignSide(size_t nBase, size_t nSide, const std::function<bool(size_t, size_t)>& same,
-                         const std::function<int(size_t, size_t)>& alike);
+                         const std::function<int(size_t, size_t)>& alike,
+                         const std::function<void(const TSideAlignment::TBlock&)>& pairing = {});
 
 struct TMergeStep {
     enum Kind : uint8_t {

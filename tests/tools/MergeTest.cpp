@@ -241,6 +241,37 @@ TEST(Merge, KeysiteNamingATemplateTheOtherSideDeleted)
     EXPECT_EQ(m.bytes, gone.Bytes());
 }
 
+// Ours changes most fields of a template and adds one beside it that shares
+// more fields with the old version; the keysites still on the changed
+// template tell which one it became. Theirs deletes one of them and places a
+// new one on that template: the merge is clean, and the new keysite names
+// the changed template, not the added one.
+TEST(Merge, KeysitesTellWhichTemplateAChangedOneBecame)
+{
+    edits::MTemplate plain{2, {}, {}}, added{3, {}, {}};
+    plain.t.Type = 20;
+    added.t.Type = 30; // no app, base or route object, as `plain`
+    MapModel base;
+    base.templates = {Template(1, 10), plain};
+    base.keysites = {Keysite(11, 2, 1), Keysite(12, 1, 2), Keysite(13, 2, 3)};
+    MapModel ours = base, theirs = base;
+    ours.templates[1] = Template(2, 21);
+    ours.templates[1].t.HasBaseObject = 1;
+    ours.templates[1].t.BaseObject = "b";
+    ours.templates.insert(ours.templates.begin() + 1, added);
+    theirs.keysites.erase(theirs.keysites.begin());
+    theirs.keysites.push_back(Keysite(14, 2, 4));
+
+    MapModel expected = ours;
+    expected.keysites = theirs.keysites;
+    const Merged m = Merge(base.Bytes(), ours.Bytes(), theirs.Bytes());
+    EXPECT_TRUE(m.r.Clean()) << Report(m);
+    EXPECT_EQ(m.bytes, expected.Bytes());
+    const Merged swapped = Merge(base.Bytes(), theirs.Bytes(), ours.Bytes());
+    EXPECT_TRUE(swapped.r.Clean()) << Report(swapped);
+    EXPECT_EQ(swapped.bytes, expected.Bytes());
+}
+
 // A template changed on both sides: its fields one by one, its 3D objects as
 // a sequence of their own; its object count follows the merged run.
 TEST(Merge, TemplateFieldsAndObjects)
