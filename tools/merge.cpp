@@ -5,6 +5,7 @@
 #include "interchange/MapMerge.h"
 #include "interchange/MergeReport.h"
 
+#include <array>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -119,6 +120,13 @@ void AddMerge(CLI::App& app, int& status)
         const std::string name = o->path.empty() ? o->out : o->path;
         const std::string text = MergeReportText(r, how, name);
         const std::string report = o->json ? MergeReportJson(r, how, name) : text;
+        // The three inputs are done with: another core frees them while the
+        // merged map is written.
+        std::jthread release([inputs = std::array {std::move(in[0].doc), std::move(in[1].doc),
+                                                   std::move(in[2].doc)}]() mutable {
+            for (TMapLists& d : inputs)
+                d = {};
+        });
         // The reports first: when one cannot be written, the map stays as it
         // was; when the map cannot be, no report tells of a merge not written.
         std::vector<std::string> written;
