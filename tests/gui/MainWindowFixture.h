@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -104,3 +106,20 @@ inline TMapLists Templates(int n)
     }
     return d;
 }
+
+// The same, with the window's remembered settings (sizes, the map's place)
+// in a test location, empty at the start and at the end.
+class SettingsMainWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+    }
+    void TearDown() override
+    {
+        QSettings().clear();
+        MainWindowTest::TearDown();
+    }
+};

@@ -12,20 +12,8 @@
 
 namespace {
 
-class MapMainWindowTest : public MainWindowTest {
+class MapMainWindowTest : public SettingsMainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-    }
-    void TearDown() override
-    {
-        QSettings().clear();
-        MainWindowTest::TearDown();
-    }
-
     // Five templates; keysite i uses template i % 5; SAM i at (100 i, -50 i).
     void LoadAndOpenMap(int sams = 10)
     {

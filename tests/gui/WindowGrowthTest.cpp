@@ -14,19 +14,8 @@ namespace {
 
 using testgui::WhenModal;
 
-class WindowGrowthTest : public MainWindowTest {
+class WindowGrowthTest : public SettingsMainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-    }
-    void TearDown() override
-    {
-        QSettings().clear();
-        MainWindowTest::TearDown();
-    }
     QRect At(const char* name) { return Find(name)->geometry(); }
 };
 
