@@ -72,7 +72,9 @@ class TMapEncoder {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Keeps a reference to lists, which must outlive it.
     TMapEncoder(const TMapLists& lists, int32_t routeFormat);
+    TMapEncoder(TMapLists&&, int32_t) = delete;
     ~TMapEncoder();
     TMapEncoder(const TMapEncoder&) = delete;
     TMapEncoder& operator=(const TMapEncoder&) = delete;

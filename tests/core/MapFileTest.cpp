@@ -312,7 +312,8 @@ TEST(MapFile, TheSlicedEncoderWritesWhatSaveWrites)
         EXPECT_EQ(bytes.size(), encoder.Size());
         EXPECT_EQ(bytes, SaveMapBytes(doc, variant)) << "variant " << variant;
     }
-    TMapEncoder empty(TMapLists {}, 1);
+    const TMapLists nothing;
+    TMapEncoder empty(nothing, 1);
     EXPECT_TRUE(empty.Step(TMapEncoder::Clock::now()));
     EXPECT_EQ(empty.Size(), 16u);
 }
