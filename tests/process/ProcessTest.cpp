@@ -260,8 +260,14 @@ TEST_F(ProcessTest, ACopyThatCannotBeReadIsPutAsideByDiscardAndOfferedNoMore)
     ASSERT_TRUE(WaitFor([&] { return editor->Count("^Tessera Editor$") == 2; }, 10000));
     editor->Keys(QString(), {"Return"});
     ASSERT_TRUE(WaitFor([&] { return editor->Count("^Tessera Editor$") == 1; }, 10000));
-    editor->Keys(offer, {"alt+i"}); // Discard
-    EXPECT_TRUE(WaitFor([&] { return editor->Window(kRecover, 100).isEmpty(); }, 5000));
+    // Discard. The window may take a moment to have the keyboard back after
+    // the message box; its button acts once, and then the window is gone.
+    bool gone = false;
+    for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
+        editor->Keys(offer, {"alt+i"});
+        gone = WaitFor([&] { return editor->Window(kRecover, 100).isEmpty(); }, 2000);
+    }
+    EXPECT_TRUE(gone);
     EXPECT_TRUE(fs::exists(Root() / "discarded" / "1-gone-1.BIN"));
     EXPECT_FALSE(fs::exists(session));
     editor->Signal(SIGKILL);
