@@ -430,6 +430,67 @@ TEST_P(PlacementKindTest, OpensAtItsPlaceWithFocusAndTabOrderAsDesigned)
     EXPECT_EQ(visited, expected);
 }
 
+// A dialog opened again (it is kept between commands) starts as a new one:
+// nothing of the record shown last, not even in an edit's undo history, at
+// its designed place even when it was moved; one opened from inside another
+// is a dialog of its own.
+TEST_P(PlacementKindTest, OpenedAgainStartsAsNewOneAndNestedOneIsItsOwn)
+{
+    const Kind& k = GetParam();
+    TMapLists lists = MakeLists();
+    QDialog* first = nullptr;
+    EXPECT_FALSE(Drive([&] { return k.edit(lists, 1); },
+                       [&](QDialog* d) {
+                           first = d;
+                           Type(Edit(d, "edX"), "77");
+                           d->move(k.screenPos + QPoint(40, 30));
+                           ClickCancel(d);
+                       }));
+    int32_t newIndex = -1;
+    EXPECT_FALSE(Drive([&] { return k.add(lists, newIndex); },
+                       [&](QDialog* d) {
+                           EXPECT_EQ(d, first) << "the dialog is made again";
+                           EXPECT_EQ(d->windowTitle(), k.addCaption);
+                           EXPECT_EQ(d->pos(), k.screenPos);
+                           for (const char* name : {"edX", "edZ"}) {
+                               QLineEdit& edit = Edit(d, name);
+                               EXPECT_EQ(edit.text(), "") << name;
+                               edit.undo();
+                               EXPECT_EQ(edit.text(), "") << name << " after undo";
+                           }
+                           if (auto* spin = d->findChild<TCSpinEdit*>("sedTemplate")) {
+                               EXPECT_EQ(spin->MaxValue(), 0) << "the range LoadRecord gave it";
+                           }
+                           if (auto* name = d->findChild<QLineEdit*>("edObjectName")) {
+                               EXPECT_EQ(name->text(), "");
+                           }
+                           EXPECT_TRUE(QTest::qWaitFor([&] {
+                               return QApplication::focusWidget()
+                                   && QApplication::focusWidget()->objectName() == k.tabOrder.front();
+                           }));
+                           ClickCancel(d);
+                       }));
+    EXPECT_EQ(newIndex, 0) << "a cancelled Add reports what a new dialog holds";
+
+    // An Add run while the kept dialog is open gets a dialog of its own and
+    // leaves the open one as it was.
+    const int32_t before = k.count(lists);
+    const float x1 = k.x(lists, 1);
+    std::optional<int32_t> inner;
+    EXPECT_FALSE(Drive([&] { return k.edit(lists, 1); },
+                       [&](QDialog* outer) {
+                           Type(Edit(outer, "edX"), "5");
+                           inner = AddWith(k, lists, "1", "2");
+                           EXPECT_TRUE(outer->isVisible());
+                           EXPECT_EQ(Edit(outer, "edX").text(), "5");
+                           ClickCancel(outer);
+                       }));
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_EQ(k.count(lists), before + 1);
+    EXPECT_EQ(k.x(lists, *inner), 1.0f);
+    EXPECT_EQ(k.x(lists, 1), x1);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlacementDialogs, PlacementKindTest, ::testing::Values(kKeysite, kSam, kAirbase),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 

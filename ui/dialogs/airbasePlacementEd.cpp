@@ -7,16 +7,22 @@ TfrmAirbasePlacementEd::TfrmAirbasePlacementEd(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAirbasePlacementEd>())
 {
     ui->setupUi(this);
-    placement::PlaceWindow(*this, 192, 107, 194, 155);
-    // The name edit sits on top but comes last in the tab order, so the
-    // dialog opens in X.
-    ui->edX->setFocus();
+    StartAnew();
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmAirbasePlacementEd::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     platform::NameControlsByLabels(this, {{"edObjectName", "Label1"}, {"edX", "Label2"}, {"edZ", "Label3"}});
 }
 
 TfrmAirbasePlacementEd::~TfrmAirbasePlacementEd() = default;
+
+void TfrmAirbasePlacementEd::StartAnew()
+{
+    placement::StartAnew(*this, {ui->edObjectName, ui->edX, ui->edZ});
+    placement::PlaceWindow(*this, 192, 107, 194, 155);
+    // The name edit sits on top but comes last in the tab order, so the
+    // dialog opens in X.
+    ui->edX->setFocus();
+}
 
 void TfrmAirbasePlacementEd::LoadRecord(int32_t index)
 {

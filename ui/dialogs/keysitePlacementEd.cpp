@@ -7,18 +7,24 @@ TfrmKeysitePlacementEd::TfrmKeysitePlacementEd(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmKeysitePlacementEd>())
 {
     ui->setupUi(this);
-    placement::PlaceWindow(*this, 241, 190, 191, 154);
-    // The spin edit starts without a range; LoadRecord gives it one.
-    ui->sedTemplate->SetMinValue(0);
-    ui->sedTemplate->SetMaxValue(0);
-    ui->sedTemplate->SetValue(0);
-    ui->sedTemplate->setFocus();
+    StartAnew();
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmKeysitePlacementEd::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     platform::NameControlsByLabels(this, {{"sedTemplate", "Label1"}, {"edX", "Label2"}, {"edZ", "Label3"}});
 }
 
 TfrmKeysitePlacementEd::~TfrmKeysitePlacementEd() = default;
+
+void TfrmKeysitePlacementEd::StartAnew()
+{
+    placement::StartAnew(*this, {ui->edX, ui->edZ});
+    placement::PlaceWindow(*this, 241, 190, 191, 154);
+    // The spin edit starts without a range; LoadRecord gives it one.
+    ui->sedTemplate->SetMinValue(0);
+    ui->sedTemplate->SetMaxValue(0);
+    ui->sedTemplate->SetValue(0);
+    ui->sedTemplate->setFocus();
+}
 
 void TfrmKeysitePlacementEd::LoadRecord(int32_t index)
 {

@@ -20,6 +20,9 @@ public:
     int32_t Index = 0;
     bool AddMode = false;
 
+    // Back to how a new dialog starts: empty fields, its designed place,
+    // the focus in its first field.
+    void StartAnew();
     void LoadRecord(int32_t index);
 
 public slots:

@@ -7,11 +7,15 @@
 #include "platform/qt/Prompts.h"
 #include "platform/qt/Text.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 
 namespace placement {
 
@@ -53,12 +57,63 @@ Record& TargetRecord(TRecordList<Record>& list, bool addMode, int32_t& index)
     return list.at(static_cast<size_t>(index));
 }
 
-// The dialogs live on the stack so they go away even when an exception
-// passes through exec().
+// The fields of a dialog as a new one has them. setText, unlike clear,
+// also forgets the edit's undo history, so Ctrl+Z cannot bring back what
+// the last record showed.
+template <class Dialog>
+void StartAnew(Dialog& dialog, std::initializer_list<QLineEdit*> edits)
+{
+    for (QLineEdit* edit : edits)
+        edit->setText(QString());
+    dialog.Lists = nullptr;
+    dialog.Index = 0;
+    dialog.AddMode = false;
+}
+
+// Making a dialog's window and controls is most of what opening it costs,
+// so each placement dialog is made once and shown again, started anew each
+// time. A dialog still open (a command run from inside another) lends a
+// new one instead. The kept one goes when the event loop ends.
+template <class Dialog>
+class TDialogLease {
+public:
+    TDialogLease()
+    {
+        static QPointer<Dialog> kept;
+        if (!kept) {
+            kept = new Dialog;
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QObject::connect(app, &QCoreApplication::aboutToQuit, kept.data(), &QObject::deleteLater);
+        }
+        if (kept->isVisible()) {
+            own_ = std::make_unique<Dialog>();
+            dialog_ = own_.get();
+        } else {
+            dialog_ = kept.data();
+            dialog_->StartAnew();
+        }
+    }
+    // An exception through exec() must not leave the kept one on screen.
+    ~TDialogLease()
+    {
+        if (!own_ && dialog_->isVisible())
+            dialog_->hide();
+    }
+    TDialogLease(const TDialogLease&) = delete;
+    TDialogLease& operator=(const TDialogLease&) = delete;
+
+    Dialog& operator*() const { return *dialog_; }
+
+private:
+    std::unique_ptr<Dialog> own_;
+    Dialog* dialog_ = nullptr;
+};
+
 template <class Dialog>
 bool RunEdit(TMapLists& lists, int32_t index, const QString& caption)
 {
-    Dialog dialog;
+    TDialogLease<Dialog> lease;
+    Dialog& dialog = *lease;
     dialog.Lists = &lists;
     dialog.setWindowTitle(caption);
     dialog.AddMode = false;
@@ -69,7 +124,8 @@ bool RunEdit(TMapLists& lists, int32_t index, const QString& caption)
 template <class Dialog>
 bool RunAdd(TMapLists& lists, int32_t& newIndex, const QString& caption)
 {
-    Dialog dialog;
+    TDialogLease<Dialog> lease;
+    Dialog& dialog = *lease;
     dialog.Lists = &lists;
     dialog.setWindowTitle(caption);
     dialog.AddMode = true;

@@ -7,14 +7,20 @@ TfrmSamPlacementEd::TfrmSamPlacementEd(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmSamPlacementEd>())
 {
     ui->setupUi(this);
-    placement::PlaceWindow(*this, 276, 213, 192, 125);
-    ui->edX->setFocus();
+    StartAnew();
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmSamPlacementEd::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     platform::NameControlsByLabels(this, {{"edX", "Label2"}, {"edZ", "Label3"}});
 }
 
 TfrmSamPlacementEd::~TfrmSamPlacementEd() = default;
+
+void TfrmSamPlacementEd::StartAnew()
+{
+    placement::StartAnew(*this, {ui->edX, ui->edZ});
+    placement::PlaceWindow(*this, 276, 213, 192, 125);
+    ui->edX->setFocus();
+}
 
 void TfrmSamPlacementEd::LoadRecord(int32_t index)
 {
