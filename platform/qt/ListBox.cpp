@@ -1,5 +1,6 @@
 #include "platform/qt/ListBox.h"
 
+#include "platform/qt/LineText.h"
 #include "platform/qt/ListBoxAccessible.h"
 
 #include <QAbstractListModel>
@@ -49,8 +50,7 @@ public:
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
         painter->setClipRect(option.rect);
-        painter->drawText(option.rect.adjusted(margin, 0, -margin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        platform::DrawLineText(*painter, option.rect.adjusted(margin, 0, -margin, 0), index.data(Qt::DisplayRole).toString());
         painter->restore();
 
         if (option.state & QStyle::State_HasFocus) {

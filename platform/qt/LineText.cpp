@@ -1,0 +1,162 @@
+#include "platform/qt/LineText.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t kFirst = 32, kLast = 126; // printable ASCII
+constexpr int kSpan = kLast - kFirst + 1;
+
+enum class TPair : uint8_t { Unknown, Same, Differs };
+
+struct TFontTable {
+    QFont font; // resolved for the device
+    QRawFont raw;
+    std::array<quint32, kSpan> glyph {}; // 0: the font lacks it
+    std::array<qreal, kSpan> advance {};
+    std::array<TPair, kSpan * kSpan> pairs {};
+    qreal ascent = 0;
+    qreal height = 0;
+
+    TPair& Pair(char16_t a, char16_t b) { return pairs[size_t((a - kFirst) * kSpan + (b - kFirst))]; }
+};
+
+TLineTextPath g_lastPath = TLineTextPath::Shaped;
+
+TFontTable& TableFor(const QFont& font, const QPaintDevice* device)
+{
+    static QHash<QString, std::shared_ptr<TFontTable>> tables;
+    const QString key = font.key() + QLatin1Char('@') + QString::number(device ? device->logicalDpiY() : 0);
+    std::shared_ptr<TFontTable>& table = tables[key];
+    if (!table) {
+        table = std::make_shared<TFontTable>();
+        table->font = device ? QFont(font, device) : font;
+        table->raw = QRawFont::fromFont(table->font);
+        const QFontMetricsF metrics(table->font);
+        table->ascent = metrics.ascent();
+        table->height = metrics.height();
+        if (table->raw.isValid()) {
+            for (char16_t c = kFirst; c <= kLast; ++c) {
+                const QList<quint32> glyphs = table->raw.glyphIndexesForString(QString(QChar(c)));
+                if (glyphs.size() != 1 || glyphs[0] == 0)
+                    continue;
+                const QList<QPointF> advances = table->raw.advancesForGlyphIndexes(glyphs);
+                table->glyph[size_t(c - kFirst)] = glyphs[0];
+                table->advance[size_t(c - kFirst)] = advances.value(0).x();
+            }
+        }
+    }
+    return *table;
+}
+
+bool InTable(const TFontTable& table, const QString& text)
+{
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < kFirst || c > kLast || table.glyph[size_t(c - kFirst)] == 0)
+            return false;
+    }
+    return true;
+}
+
+// Lays text out through the shaper and learns from it which of its pairs
+// of letters the shaper places as the table does (one glyph per letter, at
+// the advance of the one before). A line whose glyphs the shaper joined
+// teaches nothing; its pairs are asked again next time.
+void ShapeAndLearn(TFontTable& table, const QString& text, QTextLayout& layout)
+{
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1)
+        return;
+    const QList<quint32> glyphs = runs[0].glyphIndexes();
+    const QList<QPointF> positions = runs[0].positions();
+    if (glyphs.size() != text.size() || positions.size() != text.size())
+        return;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (glyphs[i] != table.glyph[size_t(text[i].unicode() - kFirst)] || positions[i].y() != positions[0].y())
+            return;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const char16_t a = text[i - 1].unicode(), b = text[i].unicode();
+        const qreal step = positions[i].x() - positions[i - 1].x();
+        table.Pair(a, b) = std::abs(step - table.advance[size_t(a - kFirst)]) <= 1.0 / 256 ? TPair::Same : TPair::Differs;
+    }
+}
+
+} // namespace
+
+void DrawLineText(QPainter& painter, const QRect& rect, const QString& text)
+{
+    if (text.isEmpty()) { // drawText would draw nothing either
+        g_lastPath = TLineTextPath::FromTable;
+        return;
+    }
+    const QPaintDevice* device = painter.device();
+    const bool plain = painter.transform().type() <= QTransform::TxTranslate && device
+        && device->devicePixelRatioF() == 1.0;
+    if (!plain) {
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        g_lastPath = TLineTextPath::Shaped;
+        return;
+    }
+    TFontTable& table = TableFor(painter.font(), device);
+    bool unknown = false, differs = !table.raw.isValid() || !InTable(table, text);
+    for (qsizetype i = 1; i < text.size() && !differs; ++i) {
+        const TPair pair = table.Pair(text[i - 1].unicode(), text[i].unicode());
+        differs = pair == TPair::Differs;
+        unknown = unknown || pair == TPair::Unknown;
+    }
+    g_lastPath = TLineTextPath::Shaped;
+    if (differs) {
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        return;
+    }
+    if (unknown) {
+        // Shaped once to learn its pairs, and drawn from that layout as
+        // drawText would draw it.
+        QTextLayout layout(text, table.font, device);
+        ShapeAndLearn(table, text, layout);
+        const QTextLine line = layout.lineAt(0);
+        layout.draw(&painter, QPointF(rect.left(), rect.top() + (rect.height() - line.height()) / 2));
+        return;
+    }
+    static std::vector<quint32> glyphs;
+    static std::vector<QPointF> positions;
+    glyphs.resize(size_t(text.size()));
+    positions.resize(size_t(text.size()));
+    qreal x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const size_t c = size_t(text[i].unicode() - kFirst);
+        glyphs[size_t(i)] = table.glyph[c];
+        positions[size_t(i)] = QPointF(x, 0);
+        x += table.advance[c];
+    }
+    QGlyphRun run;
+    run.setRawFont(table.raw);
+    run.setRawData(glyphs.data(), positions.data(), int(text.size()));
+    // Where drawText puts the baseline of a line centred in rect.
+    const qreal baseline = rect.top() + (rect.height() - table.height) / 2 + table.ascent;
+    painter.drawGlyphRun(QPointF(rect.left(), baseline), run);
+    g_lastPath = TLineTextPath::FromTable;
+}
+
+TLineTextPath LastLineTextPath() { return g_lastPath; }
+
+} // namespace platform
