@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,18 +22,18 @@ namespace {
 constexpr char16_t kFirst = 32, kLast = 126; // printable ASCII
 constexpr int kSpan = kLast - kFirst + 1;
 
-enum class TPair : uint8_t { Unknown, Same, Differs };
-
 struct TFontTable {
     QFont font; // resolved for the device
     QRawFont raw;
     std::array<quint32, kSpan> glyph {}; // 0: the font lacks it
-    std::array<qreal, kSpan> advance {};
-    std::array<TPair, kSpan * kSpan> pairs {};
+    // How far the shaper moves from a letter to the next one (its advance,
+    // kerned); NaN until a line has shown it.
+    std::array<float, kSpan * kSpan> steps;
     qreal ascent = 0;
     qreal height = 0;
 
-    TPair& Pair(char16_t a, char16_t b) { return pairs[size_t((a - kFirst) * kSpan + (b - kFirst))]; }
+    TFontTable() { steps.fill(std::numeric_limits<float>::quiet_NaN()); }
+    float& Step(char16_t a, char16_t b) { return steps[size_t((a - kFirst) * kSpan + (b - kFirst))]; }
 };
 
 TLineTextPath g_lastPath = TLineTextPath::Shaped;
@@ -54,9 +55,7 @@ TFontTable& TableFor(const QFont& font, const QPaintDevice* device)
                 const QList<quint32> glyphs = table->raw.glyphIndexesForString(QString(QChar(c)));
                 if (glyphs.size() != 1 || glyphs[0] == 0)
                     continue;
-                const QList<QPointF> advances = table->raw.advancesForGlyphIndexes(glyphs);
                 table->glyph[size_t(c - kFirst)] = glyphs[0];
-                table->advance[size_t(c - kFirst)] = advances.value(0).x();
             }
         }
     }
@@ -73,10 +72,9 @@ bool InTable(const TFontTable& table, const QString& text)
     return true;
 }
 
-// Lays text out through the shaper and learns from it which of its pairs
-// of letters the shaper places as the table does (one glyph per letter, at
-// the advance of the one before). A line whose glyphs the shaper joined
-// teaches nothing; its pairs are asked again next time.
+// Lays text out through the shaper and learns from it how far it moves
+// between each pair of letters. A line whose glyphs the shaper joined or
+// replaced teaches nothing; its pairs are asked again next time.
 void ShapeAndLearn(TFontTable& table, const QString& text, QTextLayout& layout)
 {
     layout.setCacheEnabled(true);
@@ -93,11 +91,8 @@ void ShapeAndLearn(TFontTable& table, const QString& text, QTextLayout& layout)
     for (qsizetype i = 0; i < text.size(); ++i)
         if (glyphs[i] != table.glyph[size_t(text[i].unicode() - kFirst)] || positions[i].y() != positions[0].y())
             return;
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        const char16_t a = text[i - 1].unicode(), b = text[i].unicode();
-        const qreal step = positions[i].x() - positions[i - 1].x();
-        table.Pair(a, b) = std::abs(step - table.advance[size_t(a - kFirst)]) <= 1.0 / 256 ? TPair::Same : TPair::Differs;
-    }
+    for (qsizetype i = 1; i < text.size(); ++i)
+        table.Step(text[i - 1].unicode(), text[i].unicode()) = float(positions[i].x() - positions[i - 1].x());
 }
 
 } // namespace
@@ -117,14 +112,12 @@ void DrawLineText(QPainter& painter, const QRect& rect, const QString& text)
         return;
     }
     TFontTable& table = TableFor(painter.font(), device);
-    bool unknown = false, differs = !table.raw.isValid() || !InTable(table, text);
-    for (qsizetype i = 1; i < text.size() && !differs; ++i) {
-        const TPair pair = table.Pair(text[i - 1].unicode(), text[i].unicode());
-        differs = pair == TPair::Differs;
-        unknown = unknown || pair == TPair::Unknown;
-    }
+    const bool outside = !table.raw.isValid() || !InTable(table, text);
+    bool unknown = false;
+    for (qsizetype i = 1; i < text.size() && !outside && !unknown; ++i)
+        unknown = std::isnan(table.Step(text[i - 1].unicode(), text[i].unicode()));
     g_lastPath = TLineTextPath::Shaped;
-    if (differs) {
+    if (outside) {
         painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         return;
     }
@@ -143,10 +136,10 @@ void DrawLineText(QPainter& painter, const QRect& rect, const QString& text)
     positions.resize(size_t(text.size()));
     qreal x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const size_t c = size_t(text[i].unicode() - kFirst);
-        glyphs[size_t(i)] = table.glyph[c];
+        if (i > 0)
+            x += table.Step(text[i - 1].unicode(), text[i].unicode());
+        glyphs[size_t(i)] = table.glyph[size_t(text[i].unicode() - kFirst)];
         positions[size_t(i)] = QPointF(x, 0);
-        x += table.advance[c];
     }
     QGlyphRun run;
     run.setRawFont(table.raw);

@@ -1,10 +1,11 @@
 #pragma once
 // Draws the one-line texts of the list boxes. Laying a line out through the
-// text shaper is most of what drawing it costs; a line of printable ASCII
-// whose neighbouring letters the font neither kerns nor joins is drawn from
-// a table of glyphs and advances made once per font instead, to the same
-// pixels. Every pair of letters is checked against the shaper the first time
-// it is met; any other line is drawn by QPainter::drawText.
+// text shaper is most of what drawing it costs; a line of printable ASCII is
+// drawn instead from a table made per font of the glyph of each letter and
+// of the step from each letter to the next (its advance, kerned), to the
+// same pixels. A step is learnt from the shaper the first time its pair of
+// letters is met; a line the shaper lays out otherwise (letters joined into
+// one glyph, say) teaches nothing, and like any other line is shaped.
 
 #include <QFont>
 #include <QRect>

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -47,13 +48,13 @@ TEST(LineText, SamePixelsAsDrawTextAndTheTableOnlyWhereItAgrees)
 {
     struct Case {
         QString text;
-        bool plainDigits; // a placement line: drawn from the table once its pairs are known
+        bool fromTable; // once its pairs are known
     };
     const Case cases[] = {
         {QStringLiteral("12: X=-1234.5 Z=0.000125"), true},
         {QStringLiteral("T=17 X=3 Z=4   "), true},
-        {QStringLiteral("X=1.5 Z=2 H=45 Nm=AVAT To Ty Wa LT"), false}, // pairs most fonts kern
-        {QStringLiteral("Nm=fifl office"), false},                      // pairs some fonts join
+        {QStringLiteral("X=1.5 Z=2 H=45 Nm=AVAT To Ty Wa LT"), true}, // pairs most fonts kern
+        {QStringLiteral("Nm=fifl office"), false},                     // pairs some fonts join
         {QStringLiteral("Nm=Zoë Ölstad"), false},                       // not ASCII
         {QStringLiteral("Nm=\u65e5\u672c"), false},
         {QStringLiteral("x"), true},
@@ -68,10 +69,39 @@ TEST(LineText, SamePixelsAsDrawTextAndTheTableOnlyWhereItAgrees)
                 // Twice: the first draw checks the pairs it has not met.
                 for (int round = 0; round < 2; ++round)
                     EXPECT_EQ(Drawn(font, rect, c.text, true), Drawn(font, rect, c.text, false));
-                if (c.plainDigits) {
+                if (c.fromTable) {
                     (void)Drawn(font, rect, c.text, true);
                     EXPECT_EQ(platform::LastLineTextPath(), TLineTextPath::FromTable);
                 }
+            }
+        }
+    }
+}
+
+// Names of every letter pair: what the table learns from one line must draw
+// the others as the shaper would.
+TEST(LineText, LearntStepsDrawOtherLinesAsTheShaperWould)
+{
+    std::mt19937 random(7);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.-=: ");
+    std::vector<QString> lines;
+    for (int i = 0; i < 300; ++i) {
+        QString line = QStringLiteral("%1: X=%2 Nm=").arg(i).arg(i * 1.37);
+        for (int k = 0; k < 12; ++k)
+            line += letters[qsizetype(random() % uint32_t(letters.size()))];
+        lines.push_back(line);
+    }
+    const QRect rect(2, 13, 300, 13);
+    for (const QFont& font : Fonts()) {
+        for (int round = 0; round < 2; ++round) {
+            int fromTable = 0;
+            for (const QString& line : lines) {
+                SCOPED_TRACE(::testing::Message() << font.key().toStdString() << " \"" << line.toStdString() << "\"");
+                EXPECT_EQ(Drawn(font, rect, line, true), Drawn(font, rect, line, false));
+                fromTable += platform::LastLineTextPath() == TLineTextPath::FromTable;
+            }
+            if (round == 1) {
+                EXPECT_GT(fromTable, 150) << "most lines are drawn from the table once their pairs are known";
             }
         }
     }
