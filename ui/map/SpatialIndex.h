@@ -197,25 +197,36 @@ private:
         SetGrid(xs, zs);
     }
     // Counting sort of the finite positions into the buckets of the grid.
+    // The entries land all over a block too large for the caches: each
+    // one's place is fetched a few records ahead, so that the waits for
+    // memory overlap instead of following each other.
     template <class List>
     void Sort(const List& list)
     {
         const size_t n = list.size();
         start_.assign(size_t(cols_) * size_t(rows_) + 1, 0);
-        bucketOf_.resize(n);
-        for (size_t i = 0; i < n; ++i) {
+        auto bucketOf = [&](size_t i) {
             const float x = list[i].X, z = list[i].Z;
-            uint32_t b = kNoBucket;
-            if (std::isfinite(x) && std::isfinite(z)) {
-                b = uint32_t(Row(z)) * uint32_t(cols_) + uint32_t(Column(x));
+            if (!std::isfinite(x) || !std::isfinite(z))
+                return kNoBucket;
+            return uint32_t(Row(z)) * uint32_t(cols_) + uint32_t(Column(x));
+        };
+        for (size_t i = 0; i < n; ++i)
+            if (const uint32_t b = bucketOf(i); b != kNoBucket)
                 ++start_[b + 1];
-            }
-            bucketOf_[i] = b;
-        }
         StartsFromCounts();
         entries_.resize(finite_);
+        constexpr size_t kAhead = 16;
+        uint32_t ahead[kAhead];
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t b = bucketOf_[i];
+            const size_t slot = i % kAhead;
+            const uint32_t b = i < kAhead ? bucketOf(i) : ahead[slot];
+            if (i + kAhead < n) {
+                const uint32_t later = bucketOf(i + kAhead);
+                ahead[slot] = later;
+                if (later != kNoBucket)
+                    __builtin_prefetch(entries_.data() + next_[later], 1);
+            }
             if (b != kNoBucket)
                 entries_[next_[b]++] = {list[i].X, list[i].Z, uint32_t(i)};
         }
@@ -232,7 +243,7 @@ private:
     template <class T>
     using TBlock = std::vector<T, TUnfilledAllocator<T>>;
 
-    TBlock<uint32_t> bucketOf_, next_; // Sort's work, kept for its memory
+    TBlock<uint32_t> next_; // Sort's work, kept for its memory
     int Column(double x) const { return Cell(x, originX_, invW_, cols_); }
     int Row(double z) const { return Cell(z, originZ_, invH_, rows_); }
     static int Cell(double v, double origin, double inverse, int cells)
