@@ -10,6 +10,8 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <tuple>
+#include <vector>
 
 using namespace mapview;
 
@@ -386,4 +388,45 @@ TEST(MapScene, AppendedRecordsAreFoundAsByAFreshIndex)
         for (const TBounds& r : rects)
             EXPECT_EQ(Found(index, r), Found(fresh, r)) << "step " << s << " at " << r.minX << "," << r.minZ;
     }
+}
+
+TEST(MapScene, IndexesBuiltOnTwoThreadsEqualThoseBuiltOnOne)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> coord(-3000, 3000);
+    TMapLists d;
+    for (int i = 0; i < 6000; ++i) {
+        d.listKeysites.push_back({0, coord(rng), coord(rng)});
+        d.listSAMs.push_back({coord(rng), coord(rng)});
+        if (i % 10 == 0)
+            d.listAirbases.push_back({coord(rng), coord(rng), "A"});
+    }
+    d.listKeysites[5] = {0, std::nanf(""), 1};
+    d.listSAMs[7] = {3e38f, -3e38f};
+    d.listAirbases[3] = {1, std::numeric_limits<float>::infinity(), "I"};
+
+    TMapScene parallel, serial;
+    parallel.Build(d, 0);
+    serial.Build(d, std::numeric_limits<size_t>::max());
+    // Every entry, in the order the index keeps them.
+    auto entries = [](const TGridIndex& index) {
+        std::vector<std::tuple<float, float, uint32_t>> all;
+        index.QueryRuns(BoundsOf({{-1e39, -1e39}, {1e39, 1e39}}), [&](const auto* e, const auto* end) {
+            for (; e != end; ++e)
+                all.emplace_back(e->x, e->z, e->index);
+        });
+        return all;
+    };
+    for (int k = 0; k < kKinds; ++k) {
+        const TGridIndex& p = parallel.Index(TPlacementKind(k));
+        const TGridIndex& s = serial.Index(TPlacementKind(k));
+        EXPECT_EQ(p.Count(), s.Count()) << k;
+        EXPECT_EQ(p.NonFinite(), s.NonFinite()) << k;
+        EXPECT_EQ(p.Columns(), s.Columns()) << k;
+        EXPECT_EQ(p.Rows(), s.Rows()) << k;
+        EXPECT_EQ(entries(p), entries(s)) << k;
+    }
+    EXPECT_EQ(parallel.Index(TPlacementKind::Keysite).Count(), 5999u);
+    EXPECT_EQ(parallel.Index(TPlacementKind::Airbase).NonFinite(), 1u);
+    EXPECT_GT(parallel.Index(TPlacementKind::Sam).Columns(), 1);
 }

@@ -95,7 +95,7 @@ void TMapCanvas::SetDocument(const TMapLists* document)
     scene_ = {};
     if (document_)
         scene_.Build(*document_);
-    Rebuild();
+    Reindexed();
 }
 
 void TMapCanvas::Rebuild()
@@ -104,6 +104,11 @@ void TMapCanvas::Rebuild()
         scene_.Update(*document_);
     else
         scene_ = {};
+    Reindexed();
+}
+
+void TMapCanvas::Reindexed()
+{
     // Positions shift when records come or go: what was chosen (or found) of
     // such a kind is no longer known by its positions.
     std::array<int32_t, mapview::kKinds> counts {};

@@ -114,6 +114,8 @@ private:
         uint32_t argb;
     };
 
+    // What follows a new index: the choice, the description, a repaint.
+    void Reindexed();
     void ViewMoved();
     void UpdateDescription();
     void ReportCursor(QPointF pos);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 namespace mapview {
 
@@ -37,14 +39,43 @@ TFingerprints Fingerprint(const List& list, size_t prefix = 0)
 
 } // namespace
 
-void TMapScene::Build(const TMapLists& d)
+void TMapScene::Build(const TMapLists& d, size_t parallelFrom)
 {
-    index_[size_t(KindIndex(TPlacementKind::Keysite))].Build(d.listKeysites);
-    index_[size_t(KindIndex(TPlacementKind::Airbase))].Build(d.listAirbases);
-    index_[size_t(KindIndex(TPlacementKind::Sam))].Build(d.listSAMs);
-    fingerprint_ = {Fingerprint(d.listKeysites).whole, Fingerprint(d.listAirbases).whole,
-                    Fingerprint(d.listSAMs).whole};
-    sizes_ = {d.listKeysites.size(), d.listAirbases.size(), d.listSAMs.size()};
+    const size_t k = size_t(KindIndex(TPlacementKind::Keysite)), a = size_t(KindIndex(TPlacementKind::Airbase)),
+                 s = size_t(KindIndex(TPlacementKind::Sam));
+    auto keysites = [&] {
+        index_[k].Build(d.listKeysites);
+        fingerprint_[k] = Fingerprint(d.listKeysites).whole;
+    };
+    auto others = [&] {
+        index_[a].Build(d.listAirbases);
+        fingerprint_[a] = Fingerprint(d.listAirbases).whole;
+        index_[s].Build(d.listSAMs);
+        fingerprint_[s] = Fingerprint(d.listSAMs).whole;
+    };
+    sizes_[k] = d.listKeysites.size();
+    sizes_[a] = d.listAirbases.size();
+    sizes_[s] = d.listSAMs.size();
+    if (sizes_[k] + sizes_[a] + sizes_[s] < parallelFrom) {
+        keysites();
+        others();
+        return;
+    }
+    // The keysites on another core; the other two kinds, about as many
+    // records on a large map, here. The indexes share nothing.
+    std::exception_ptr failed;
+    {
+        std::jthread worker([&] {
+            try {
+                keysites();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        others();
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void TMapScene::Update(const TMapLists& d)

@@ -7,6 +7,7 @@
 #include "ui/map/SpatialIndex.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mapview {
@@ -27,9 +28,13 @@ struct TPlacementRef {
 
 using TKindMask = std::array<bool, kKinds>; // shown kinds, by KindIndex
 
+// Fewer placements than this are indexed on one thread: starting another
+// would cost more than it spares.
+constexpr size_t kParallelBuildFrom = 100000;
+
 class TMapScene {
 public:
-    void Build(const TMapLists& d);
+    void Build(const TMapLists& d, size_t parallelFrom = kParallelBuildFrom);
     // After an edit: indexes again only the kinds whose positions changed.
     void Update(const TMapLists& d);
 

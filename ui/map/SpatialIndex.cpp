@@ -7,7 +7,6 @@ namespace mapview {
 namespace {
 
 constexpr size_t kPointsPerBucket = 8;
-constexpr size_t kQuantileSample = 16384;
 constexpr int kMaxCells = 1024; // per axis
 
 // The values at the low and high quantile q of v (v is reordered).
@@ -23,27 +22,14 @@ void Quantiles(std::vector<float>& v, double q, double& lo, double& hi)
 
 } // namespace
 
-void TGridIndex::Build(std::vector<TEntry> entries)
+void TGridIndex::SetGrid(std::vector<float>& xs, std::vector<float>& zs)
 {
-    bounds_ = {};
-    for (const TEntry& e : entries)
-        bounds_.Add(e.x, e.z);
-
     double x0 = bounds_.minX, x1 = bounds_.maxX, z0 = bounds_.minZ, z1 = bounds_.maxZ;
-    if (entries.size() >= 1000) {
-        // An even sample finds the bulk as well as all points would.
-        const size_t every = std::max<size_t>(1, entries.size() / kQuantileSample);
-        std::vector<float> axis;
-        axis.reserve(entries.size() / every + 1);
-        for (size_t i = 0; i < entries.size(); i += every)
-            axis.push_back(entries[i].x);
-        Quantiles(axis, 0.001, x0, x1);
-        axis.clear();
-        for (size_t i = 0; i < entries.size(); i += every)
-            axis.push_back(entries[i].z);
-        Quantiles(axis, 0.001, z0, z1);
+    if (!xs.empty()) {
+        Quantiles(xs, 0.001, x0, x1);
+        Quantiles(zs, 0.001, z0, z1);
     }
-    const size_t buckets = std::max<size_t>(1, entries.size() / kPointsPerBucket);
+    const size_t buckets = std::max<size_t>(1, finite_ / kPointsPerBucket);
     const int side = std::clamp(int(std::sqrt(double(buckets))), 1, kMaxCells);
     cols_ = x1 > x0 ? side : 1;
     rows_ = z1 > z0 ? side : 1;
@@ -51,21 +37,14 @@ void TGridIndex::Build(std::vector<TEntry> entries)
     originZ_ = z0;
     invW_ = x1 > x0 ? cols_ / (x1 - x0) : 1;
     invH_ = z1 > z0 ? rows_ / (z1 - z0) : 1;
-    Sort(entries);
 }
 
-void TGridIndex::Rebuild(std::vector<TEntry> entries)
+void TGridIndex::StartsFromCounts()
 {
-    const size_t before = entries_.size();
-    const bool suits = !start_.empty() && entries.size() <= before + before / 8 && entries.size() + before / 8 >= before;
-    if (!suits) {
-        Build(std::move(entries));
-        return;
-    }
-    bounds_ = {};
-    for (const TEntry& e : entries)
-        bounds_.Add(e.x, e.z);
-    Sort(entries);
+    const size_t count = start_.size() - 1;
+    for (size_t b = 0; b < count; ++b)
+        start_[b + 1] += start_[b];
+    next_.assign(start_.begin(), start_.end() - 1);
 }
 
 void TGridIndex::Insert(const std::vector<TEntry>& added)
@@ -98,26 +77,7 @@ void TGridIndex::Insert(const std::vector<TEntry>& added)
         entries_[next[bucket[i]]++] = added[i];
     for (size_t b = 0; b <= count; ++b)
         start_[b] += shift[b];
-}
-
-// Counting sort into the buckets of the grid as it stands.
-void TGridIndex::Sort(std::vector<TEntry>& entries)
-{
-    const size_t count = size_t(cols_) * size_t(rows_);
-    start_.assign(count + 1, 0);
-    bucketOf_.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const uint32_t b = uint32_t(Row(entries[i].z)) * uint32_t(cols_) + uint32_t(Column(entries[i].x));
-        bucketOf_[i] = b;
-        ++start_[b + 1];
-    }
-    for (size_t b = 0; b < count; ++b)
-        start_[b + 1] += start_[b];
-    next_.assign(start_.begin(), start_.end() - 1);
-    entries_.resize(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries_[next_[bucketOf_[i]]++] = entries[i];
-    scratch_ = std::move(entries);
+    finite_ = entries_.size();
 }
 
 } // namespace mapview

@@ -6,14 +6,39 @@
 // axis); points beyond it fall into the border buckets, so one far outlier
 // does not squeeze every other point into a single bucket.
 
+#include "document/MapDocument.h"
 #include "ui/map/MapGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace mapview {
+
+// The allocator of the document's large lists, whose resize() leaves the new
+// elements unwritten (for blocks that are filled right after).
+template <class T>
+struct TUnfilledAllocator : TLargeListAllocator<T> {
+    TUnfilledAllocator() = default;
+    template <class U>
+    TUnfilledAllocator(const TUnfilledAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class TGridIndex {
 public:
@@ -22,22 +47,28 @@ public:
         uint32_t index; // position in the record list
     };
 
-    // Indexes list[i].X, list[i].Z of every record with a finite position.
+    // Indexes list[i].X, list[i].Z of every record with a finite position,
+    // straight from the records: a pass for the bounds, one to count the
+    // buckets' entries and one to put each entry in its place.
     template <class List>
     void Build(const List& list)
     {
-        std::vector<TEntry> entries;
-        Collect(list, entries);
-        Build(std::move(entries));
+        Scan(list);
+        ChooseGrid(list);
+        Sort(list);
     }
+    // The same, keeping this index's grid when it still suits the records
+    // (after a small edit), which spares finding the bulk of the points.
     template <class List>
     void Rebuild(const List& list)
     {
-        // Into memory kept from the last time: fresh large blocks would cost
-        // a page fault per 4 KB.
-        std::vector<TEntry> entries = std::move(scratch_);
-        Collect(list, entries);
-        Rebuild(std::move(entries));
+        const size_t before = entries_.size();
+        Scan(list);
+        const size_t now = finite_;
+        const bool suits = !start_.empty() && now <= before + before / 8 && now + before / 8 >= before;
+        if (!suits)
+            ChooseGrid(list);
+        Sort(list);
     }
     // Records appended to the list from position `from` on, the ones before
     // unchanged: they join the buckets of the grid as it stands (a paste
@@ -62,10 +93,6 @@ public:
         }
         Insert(added);
     }
-    void Build(std::vector<TEntry> entries);
-    // The same, keeping this index's grid when it still suits the entries
-    // (after a small edit), which spares finding the bulk of the points.
-    void Rebuild(std::vector<TEntry> entries);
 
     size_t Count() const { return entries_.size(); }
     size_t NonFinite() const { return nonFinite_; }
@@ -126,27 +153,97 @@ public:
     }
 
 private:
-    // The finite positions of `list` into `entries` (emptied first); counts
-    // the others.
+    static constexpr size_t kQuantileSample = 16384;
+    static constexpr uint32_t kNoBucket = UINT32_MAX;
+
+    // The bounds of the finite positions and how many there are.
     template <class List>
-    void Collect(const List& list, std::vector<TEntry>& entries)
+    void Scan(const List& list)
     {
-        entries.clear();
-        entries.reserve(list.size());
+        float x0 = INFINITY, x1 = -INFINITY, z0 = INFINITY, z1 = -INFINITY;
+        size_t finite = 0;
         for (size_t i = 0; i < list.size(); ++i) {
             const float x = list[i].X, z = list[i].Z;
-            if (std::isfinite(x) && std::isfinite(z))
-                entries.push_back({x, z, uint32_t(i)});
+            if (!std::isfinite(x) || !std::isfinite(z))
+                continue;
+            x0 = x < x0 ? x : x0;
+            x1 = x > x1 ? x : x1;
+            z0 = z < z0 ? z : z0;
+            z1 = z > z1 ? z : z1;
+            ++finite;
         }
-        nonFinite_ = list.size() - entries.size();
+        bounds_ = finite == 0 ? TBounds {} : TBounds {x0, z0, x1, z1};
+        finite_ = finite;
+        nonFinite_ = list.size() - finite;
+    }
+    // A grid over the bulk of the points found by Scan; an even sample of
+    // them finds the bulk as well as all of them would.
+    template <class List>
+    void ChooseGrid(const List& list)
+    {
+        std::vector<float> xs, zs;
+        if (finite_ >= 1000) {
+            const size_t every = std::max<size_t>(1, list.size() / kQuantileSample);
+            xs.reserve(list.size() / every + 1);
+            zs.reserve(list.size() / every + 1);
+            for (size_t i = 0; i < list.size(); i += every) {
+                const float x = list[i].X, z = list[i].Z;
+                if (std::isfinite(x) && std::isfinite(z)) {
+                    xs.push_back(x);
+                    zs.push_back(z);
+                }
+            }
+        }
+        SetGrid(xs, zs);
+    }
+    // Counting sort of the finite positions into the buckets of the grid.
+    // The entries land all over a block too large for the caches: each
+    // one's place is fetched a few records ahead, so that the waits for
+    // memory overlap instead of following each other.
+    template <class List>
+    void Sort(const List& list)
+    {
+        const size_t n = list.size();
+        start_.assign(size_t(cols_) * size_t(rows_) + 1, 0);
+        auto bucketOf = [&](size_t i) {
+            const float x = list[i].X, z = list[i].Z;
+            if (!std::isfinite(x) || !std::isfinite(z))
+                return kNoBucket;
+            return uint32_t(Row(z)) * uint32_t(cols_) + uint32_t(Column(x));
+        };
+        for (size_t i = 0; i < n; ++i)
+            if (const uint32_t b = bucketOf(i); b != kNoBucket)
+                ++start_[b + 1];
+        StartsFromCounts();
+        entries_.resize(finite_);
+        constexpr size_t kAhead = 16;
+        uint32_t ahead[kAhead];
+        for (size_t i = 0; i < n; ++i) {
+            const size_t slot = i % kAhead;
+            const uint32_t b = i < kAhead ? bucketOf(i) : ahead[slot];
+            if (i + kAhead < n) {
+                const uint32_t later = bucketOf(i + kAhead);
+                ahead[slot] = later;
+                if (later != kNoBucket)
+                    __builtin_prefetch(entries_.data() + next_[later], 1);
+            }
+            if (b != kNoBucket)
+                entries_[next_[b]++] = {list[i].X, list[i].Z, uint32_t(i)};
+        }
     }
 
-    void Sort(std::vector<TEntry>& entries);
+    void SetGrid(std::vector<float>& xs, std::vector<float>& zs);
+    // start_ from the counts Sort left in start_[b + 1]; next_ from it.
+    void StartsFromCounts();
     // Entries of positions after every indexed one into their buckets.
     void Insert(const std::vector<TEntry>& added);
 
-    std::vector<TEntry> scratch_;            // the last input, kept for its memory
-    std::vector<uint32_t> bucketOf_, next_; // the same for Sort's work
+    // Large blocks in huge pages, and left unwritten until filled: a fresh
+    // block of 4 KB pages would cost a page fault per page.
+    template <class T>
+    using TBlock = std::vector<T, TUnfilledAllocator<T>>;
+
+    TBlock<uint32_t> next_; // Sort's work, kept for its memory
     int Column(double x) const { return Cell(x, originX_, invW_, cols_); }
     int Row(double z) const { return Cell(z, originZ_, invH_, rows_); }
     static int Cell(double v, double origin, double inverse, int cells)
@@ -159,12 +256,12 @@ private:
         return int(t);
     }
 
-    std::vector<TEntry> entries_;  // sorted by bucket, row by row
-    std::vector<uint32_t> start_;  // bucket b holds entries_[start_[b], start_[b + 1])
+    TBlock<TEntry> entries_;      // sorted by bucket, row by row
+    std::vector<uint32_t> start_; // bucket b holds entries_[start_[b], start_[b + 1])
     TBounds bounds_;               // of all entries
     double originX_ = 0, originZ_ = 0, invW_ = 1, invH_ = 1; // 1 / cell size
     int cols_ = 1, rows_ = 1;
-    size_t nonFinite_ = 0;
+    size_t finite_ = 0, nonFinite_ = 0;
 };
 
 } // namespace mapview
