@@ -31,7 +31,7 @@ bool ReadName(Reader& r, TName& name, std::string& buffer)
 {
     if (!ReadName(r, buffer))
         return false;
-    name = TName(std::string_view(buffer));
+    name.assign(buffer.data(), buffer.size());
     return true;
 }
 
@@ -67,13 +67,12 @@ bool ReadTemplate(Reader& r, TMapLists& lists, bool miro)
     t.FirstObject = Count(objects);
     std::string buffer; // short names need no heap for it
     for (int32_t k = 0; k < t.ObjectCount; ++k) {
-        T3DObject o;
+        T3DObject& o = objects.emplace_back(); // read in place: a name is not moved again
         if (!(r.ReadFloat(o.X) && r.ReadFloat(o.Z) && r.ReadFloat(o.Heading) && ReadName(r, o.Name, buffer))) {
             // the template takes the objects already read for it along
             objects.resize(static_cast<size_t>(t.FirstObject));
             return false;
         }
-        objects.push_back(std::move(o));
     }
     lists.listTemplates.push_back(std::move(t));
     return true;

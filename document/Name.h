@@ -52,7 +52,19 @@ public:
     TName& operator=(std::string_view s) { return *this = TName(s); }
     TName& operator=(const std::string& s) { return *this = TName(s); }
     TName& operator=(const char* s) { return *this = TName(s); }
-    void assign(const char* s, size_t n) { *this = TName(s, n); }
+    // Replaces the name in place when both fit inline; s may point into it.
+    void assign(const char* s, size_t n)
+    {
+        if (n > kInline || OnHeap()) {
+            *this = TName(s, n);
+            return;
+        }
+        char t[sizeof bytes_] = {};
+        if (n > 0)
+            std::memcpy(t, s, n);
+        t[kTag] = static_cast<char>(kInline - n);
+        std::memcpy(bytes_, t, sizeof t);
+    }
 
     void swap(TName& other) noexcept
     {
