@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace bench {
 
@@ -32,7 +33,7 @@ public:
         std::memcpy(&u, &f, 4);
         Int(int32_t(u));
     }
-    void Name(const std::string& s)
+    void Name(std::string_view s)
     {
         Int(int32_t(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());

@@ -1,5 +1,7 @@
 #include "document/EditHistory.h"
 
+#include "document/Relocate.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -16,7 +18,7 @@ size_t HeldBytes(const TPopTemplate& t)
 {
     return StringBytes(t.AppObject) + StringBytes(t.BaseObject) + StringBytes(t.RouteObject);
 }
-size_t HeldBytes(const T3DObject& o) { return StringBytes(o.Name); }
+size_t HeldBytes(const T3DObject& o) { return o.Name.HeapBytes(); }
 size_t HeldBytes(const TAirbasePlacement& a) { return StringBytes(a.ObjectName); }
 size_t HeldBytes(const TKeysitePlacement&) { return 0; }
 size_t HeldBytes(const TSamPlacement&) { return 0; }
@@ -31,10 +33,7 @@ std::vector<T3DObject> TakeRun(TMapLists& lists, int32_t index)
     const int32_t f = t.FirstObject;
     if (n <= 0)
         return {};
-    auto& objects = lists.list3DObjects;
-    const auto first = objects.begin() + f;
-    std::vector<T3DObject> run(std::make_move_iterator(first), std::make_move_iterator(first + n));
-    objects.erase(first, first + n);
+    std::vector<T3DObject> run = relocate::TakeRun(lists.list3DObjects, size_t(f), size_t(n));
     for (int32_t u = 0; u < Count(lists.listTemplates); ++u) {
         TPopTemplate& other = lists.listTemplates[size_t(u)];
         if (u != index && other.ObjectCount > 0 && other.FirstObject > f)
@@ -56,8 +55,7 @@ void PutRun(TMapLists& lists, int32_t index, std::vector<T3DObject>& run)
             if (u != index && other.ObjectCount > 0 && other.FirstObject >= f)
                 other.FirstObject += n;
         }
-        auto& objects = lists.list3DObjects;
-        objects.insert(objects.begin() + f, std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+        relocate::PutRun(lists.list3DObjects, size_t(f), run);
     }
     run.clear();
     run.shrink_to_fit();

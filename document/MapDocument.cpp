@@ -1,5 +1,7 @@
 #include "document/MapDocument.h"
 
+#include "document/Relocate.h"
+
 #include <algorithm>
 #include <bit>
 #include <iterator>
@@ -40,12 +42,8 @@ void MoveRunToEnd(TMapLists& lists, int32_t index)
             u.FirstObject -= n;
     }
     // The run steps aside, the objects behind it move down once, and the run
-    // comes back at the end: one move per object, where a rotation swaps
-    // (three moves) each.
-    const auto first = objects.begin() + f;
-    std::vector<T3DObject> run(std::make_move_iterator(first), std::make_move_iterator(first + n));
-    const auto end = std::move(first + n, objects.end(), first);
-    std::move(run.begin(), run.end(), end);
+    // comes back at the end: each object moves once, as plain bytes.
+    relocate::RunToEnd(objects, size_t(f), size_t(n));
     t.FirstObject = Count(objects) - n;
 }
 
@@ -70,7 +68,7 @@ void RemoveFromRun(TMapLists& lists, int32_t index, int32_t position)
     auto& objects = lists.list3DObjects;
     MoveRunToEnd(lists, index);
     --t.ObjectCount;
-    objects.erase(objects.begin() + t.FirstObject + position);
+    relocate::Erase(objects, size_t(t.FirstObject + position));
 }
 
 void ClearDocument(TMapLists& lists)

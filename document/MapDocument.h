@@ -2,6 +2,8 @@
 // The in-memory map: five ordered record lists. Every template owns a run of
 // ObjectCount consecutive items of list3DObjects starting at FirstObject.
 
+#include "document/Name.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -26,8 +28,13 @@ struct T3DObject {
     float X = 0;
     float Z = 0;
     float Heading = 0;
-    std::string Name;
+    TName Name;
 };
+// Its floats and its name may all move as plain bytes: runs of objects move
+// with memmove (see MoveRunToEnd).
+template <>
+inline constexpr bool kRelocatable<T3DObject> = true;
+static_assert(sizeof(T3DObject) == 32);
 
 struct TKeysitePlacement {
     int32_t Template = 0; // index in listTemplates, never range-checked on load

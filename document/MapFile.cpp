@@ -25,12 +25,22 @@ bool ReadName(Reader& r, std::string& name)
     return true;
 }
 
-template <class Writer>
-void WriteName(Writer& w, const std::string& name)
+// An object's name is read through a buffer kept for its template.
+template <class Reader>
+bool ReadName(Reader& r, TName& name, std::string& buffer)
 {
-    const size_t length = std::strlen(name.c_str());
-    w.WriteInt(static_cast<int32_t>(length));
-    w.WriteString(std::string_view(name.data(), length));
+    if (!ReadName(r, buffer))
+        return false;
+    name.assign(buffer.data(), buffer.size());
+    return true;
+}
+
+template <class Writer>
+void WriteName(Writer& w, std::string_view name)
+{
+    name = name.substr(0, name.find('\0'));
+    w.WriteInt(static_cast<int32_t>(name.size()));
+    w.WriteString(name);
 }
 
 // Reserving for a count read from the file must never allocate more than the
@@ -55,14 +65,14 @@ bool ReadTemplate(Reader& r, TMapLists& lists, bool miro)
 
     auto& objects = lists.list3DObjects;
     t.FirstObject = Count(objects);
+    std::string buffer; // short names need no heap for it
     for (int32_t k = 0; k < t.ObjectCount; ++k) {
-        T3DObject o;
-        if (!(r.ReadFloat(o.X) && r.ReadFloat(o.Z) && r.ReadFloat(o.Heading) && ReadName(r, o.Name))) {
+        T3DObject& o = objects.emplace_back(); // read in place: a name is not moved again
+        if (!(r.ReadFloat(o.X) && r.ReadFloat(o.Z) && r.ReadFloat(o.Heading) && ReadName(r, o.Name, buffer))) {
             // the template takes the objects already read for it along
             objects.resize(static_cast<size_t>(t.FirstObject));
             return false;
         }
-        objects.push_back(std::move(o));
     }
     lists.listTemplates.push_back(std::move(t));
     return true;

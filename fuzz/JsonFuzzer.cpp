@@ -35,6 +35,7 @@ size_t Bytes(const List& list)
 }
 
 size_t NameBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
+size_t NameBytes(const TName& s) { return s.HeapBytes(); }
 
 // What the document holds on the heap.
 size_t HeapBytes(const TMapLists& d)

@@ -311,7 +311,7 @@ private:
     {
         const int i = Top().field;
         switch (Top().kind) {
-        case Kind::Object: return &obj_.Name;
+        case Kind::Object: return &objName_;
         case Kind::Airbase: return &ab_.ObjectName;
         default: return i == 3 ? &tmpl_.AppObject : i == 5 ? &tmpl_.BaseObject : &tmpl_.RouteObject;
         }
@@ -331,8 +331,10 @@ private:
             break;
         }
         case Kind::Object:
+            obj_.Name = TName(std::string_view(objName_));
             doc_.list3DObjects.push_back(std::move(obj_));
             obj_ = T3DObject();
+            objName_.clear();
             ++objectsGiven_;
             break;
         case Kind::Keysite: doc_.listKeysites.push_back(ks_); break;
@@ -353,6 +355,7 @@ private:
     TPopTemplate tmpl_;
     int64_t objectsGiven_ = 0;
     T3DObject obj_;
+    std::string objName_; // decoded here, then held by obj_
     TKeysitePlacement ks_;
     TAirbasePlacement ab_;
     TSamPlacement sam_;

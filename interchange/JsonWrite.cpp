@@ -196,7 +196,7 @@ private:
         const std::string text = FloatText(v);
         w.String(text.data(), rapidjson::SizeType(text.size()));
     }
-    static void Name(Writer& w, const char* k, const std::string& bytes)
+    static void Name(Writer& w, const char* k, std::string_view bytes)
     {
         w.Key(k);
         // plain ASCII (nearly every name) is its own UTF-8

@@ -33,7 +33,7 @@ struct TValue {
         std::memcpy(&b, &f, 4);
         return {Float, b, {}};
     }
-    static TValue OfName(const std::string& n) { return {Name, 0, SavedName(n)}; }
+    static TValue OfName(std::string_view n) { return {Name, 0, SavedName(n)}; }
     friend bool operator==(const TValue& a, const TValue& b) { return a.kind == b.kind && a.i == b.i && a.s == b.s; }
 };
 
@@ -68,7 +68,7 @@ inline bool SameFloat(float a, float b) { return FloatBits(a) == FloatBits(b); }
 
 // Names as the save writes them: equal strings (nearly always) need no
 // search for a NUL.
-inline bool SameName(const std::string& a, const std::string& b) { return a == b || SavedName(a) == SavedName(b); }
+inline bool SameName(std::string_view a, std::string_view b) { return a == b || SavedName(a) == SavedName(b); }
 
 constexpr size_t kMaxFields = 7;
 using TValues = std::array<TValue, kMaxFields>;

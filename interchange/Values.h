@@ -22,7 +22,7 @@ bool ParseInt(std::string_view text, int32_t& value);
 void AppendInt(std::string& out, int32_t value);
 
 // A name as the save writes it: its bytes up to the first NUL.
-inline std::string_view SavedName(const std::string& name) { return std::string_view(name.c_str()); }
+inline std::string_view SavedName(std::string_view name) { return name.substr(0, name.find('\0')); }
 
 // Double-quoted; printable ASCII stays, '"' and '\' are escaped with '\',
 // every other byte is \xHH.

@@ -27,7 +27,7 @@ std::vector<std::string> Names(const TMapLists& doc)
 {
     std::vector<std::string> out;
     for (auto& o : doc.list3DObjects)
-        out.push_back(o.Name);
+        out.push_back(o.Name.str());
     return out;
 }
 

@@ -157,7 +157,7 @@ TEST(FindIndex, AgreesWithAPlainSearchOfEveryLine)
                 if (has(std::to_string(p.Type)) || has(p.AppObject) || has(p.BaseObject) || has(p.RouteObject))
                     expected.push_back({A::Template, t, -1});
                 for (int32_t k = 0; k < p.ObjectCount; ++k)
-                    if (has(d.list3DObjects[size_t(p.FirstObject + k)].Name))
+                    if (has(d.list3DObjects[size_t(p.FirstObject + k)].Name.str()))
                         expected.push_back({A::Object, t, k});
             }
             for (int32_t i = 0; i < Count(d.listKeysites); ++i) {

@@ -42,7 +42,7 @@ std::vector<CommandWalk::Match> CommandWalk::Matches(const std::string& phrase) 
         if (has(std::to_string(r.Type)) || named(r))
             out.push_back({A::Template, t, -1});
         for (int32_t k = 0; k < r.ObjectCount; ++k)
-            if (has(d.list3DObjects[size_t(r.FirstObject + k)].Name))
+            if (has(d.list3DObjects[size_t(r.FirstObject + k)].Name.str()))
                 out.push_back({A::Object, t, k});
     }
     for (int32_t i = 0; i < Count(d.listKeysites); ++i) {
@@ -119,7 +119,7 @@ void CommandWalk::FindCommand()
     for (const TPopTemplate& t : d.listTemplates)
         texts.insert(texts.end(), {std::to_string(t.Type), t.AppObject, t.BaseObject});
     for (const T3DObject& o : d.list3DObjects)
-        texts.push_back(o.Name);
+        texts.push_back(o.Name.str());
     for (int32_t i = 0; i < Count(d.listKeysites); ++i)
         texts.push_back(KeysiteLine(i, d.listKeysites[size_t(i)]));
     for (int32_t i = 0; i < Count(d.listSAMs); ++i)

@@ -66,7 +66,7 @@ bool CommandWalk::ServeObjectDialog(QWidget* d, T3DObject& o)
         }
         if (rng_.Chance(60)) {
             o.Name = StdName(rng_);
-            TypeInto(Child(d, "edName"), QString::fromStdString(o.Name));
+            TypeInto(Child(d, "edName"), QString::fromStdString(o.Name.str()));
         }
     };
     if (outcome >= 7) {
@@ -93,7 +93,7 @@ bool CommandWalk::ServeObjectDialog(QWidget* d, T3DObject& o)
             *fields[i] = *n.value;
         }
         o.Name = StdName(rng_);
-        TypeInto(Child(d, "edName"), QString::fromStdString(o.Name));
+        TypeInto(Child(d, "edName"), QString::fromStdString(o.Name.str()));
     } else if (outcome == 6) {
         Note("    object dialog: Cancel");
         if (rng_.Chance(50))

@@ -21,7 +21,7 @@ Tfrm3DObjectEd::~Tfrm3DObjectEd() = default;
 
 void Tfrm3DObjectEd::LoadObject()
 {
-    ui->edName->setText(platform::ToText(Object3D->Name));
+    ui->edName->setText(platform::ToText(Object3D->Name.str()));
     ui->edX->setText(platform::ToText(platform::FloatToStr(Object3D->X)));
     ui->edZ->setText(platform::ToText(platform::FloatToStr(Object3D->Z)));
     ui->edHeading->setText(platform::ToText(platform::FloatToStr(Object3D->Heading)));

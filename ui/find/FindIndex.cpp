@@ -68,7 +68,7 @@ struct THash {
     uint64_t h = 0x9E3779B97F4A7C15ull;
     void Add(uint64_t v) { h = (h ^ v) * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull; }
     void Add(float f) { Add(uint64_t(std::bit_cast<uint32_t>(f))); }
-    void Add(const std::string& s)
+    void Add(std::string_view s)
     {
         const size_t n = s.size();
         uint64_t word = 0;
