@@ -44,12 +44,16 @@ void WriteName(Writer& w, std::string_view name)
 }
 
 // Reserving for a count read from the file must never allocate more than the
-// file could hold: each record takes at least minBytes of it.
+// file could hold: each record takes at least minBytes of it. An eighth more
+// is room for records added later: the first Add after loading a large map
+// then does not move the whole list.
 template <class Reader, class T>
 void ReserveAtMost(Reader& r, TRecordList<T>& list, int32_t count, int64_t minBytes)
 {
-    if (count > 0)
-        list.reserve(list.size() + static_cast<size_t>(std::min<int64_t>(count, r.BytesLeftHint() / minBytes)));
+    if (count <= 0)
+        return;
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count, r.BytesLeftHint() / minBytes));
+    list.reserve(list.size() + n + n / 8);
 }
 
 template <class Reader>

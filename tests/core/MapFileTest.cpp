@@ -290,6 +290,32 @@ TEST(MapFile, EmptyFileEmptiesTheDocumentAndKeepsTheVariant)
     EXPECT_TRUE(SameDocument(doc, TMapLists {}));
 }
 
+// The first placements added after a load go in where the list is: a large
+// map's list is not moved whole by the first Add.
+TEST(MapFile, PlacementListsLoadWithRoomForMore)
+{
+    TMapLists doc;
+    for (int i = 0; i < 800; ++i) {
+        doc.listKeysites.push_back({0, float(i), 1});
+        doc.listAirbases.push_back({float(i), 2, "A"});
+        doc.listSAMs.push_back({float(i), 3});
+    }
+    Loaded l = LoadBytes(SaveBytes(doc, 0));
+    ASSERT_EQ(l.result, TLoadResult::Loaded);
+    ASSERT_TRUE(SameDocument(l.doc, doc));
+    const void* keysites = l.doc.listKeysites.data();
+    const void* airbases = l.doc.listAirbases.data();
+    const void* sams = l.doc.listSAMs.data();
+    for (int i = 0; i < 100; ++i) {
+        l.doc.listKeysites.push_back({});
+        l.doc.listAirbases.push_back({});
+        l.doc.listSAMs.push_back({});
+    }
+    EXPECT_EQ(l.doc.listKeysites.data(), keysites);
+    EXPECT_EQ(l.doc.listAirbases.data(), airbases);
+    EXPECT_EQ(l.doc.listSAMs.data(), sams);
+}
+
 TEST(MapFile, TheSlicedEncoderWritesWhatSaveWrites)
 {
     TMapLists doc = LoadBytes(MiroExample()).doc;
