@@ -40,9 +40,19 @@ TLineTextPath g_lastPath = TLineTextPath::Shaped;
 
 TFontTable& TableFor(const QFont& font, const QPaintDevice* device)
 {
-    static QHash<QString, std::shared_ptr<TFontTable>> tables;
-    const QString key = font.key() + QLatin1Char('@') + QString::number(device ? device->logicalDpiY() : 0);
-    std::shared_ptr<TFontTable>& table = tables[key];
+    // The lines of a list come one after another in one font: the last
+    // table is tried before the font's key is made.
+    // Fonts and glyphs must not be freed after the application object is
+    // gone, so the tables stay for the life of the process.
+    static auto* lastFont = new QFont;
+    static int lastDpi = -1;
+    static TFontTable* last = nullptr;
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (last && dpi == lastDpi && font == *lastFont)
+        return *last;
+    static auto* tables = new QHash<QString, std::shared_ptr<TFontTable>>;
+    const QString key = font.key() + QLatin1Char('@') + QString::number(dpi);
+    std::shared_ptr<TFontTable>& table = (*tables)[key];
     if (!table) {
         table = std::make_shared<TFontTable>();
         table->font = device ? QFont(font, device) : font;
@@ -59,6 +69,9 @@ TFontTable& TableFor(const QFont& font, const QPaintDevice* device)
             }
         }
     }
+    *lastFont = font;
+    lastDpi = dpi;
+    last = table.get();
     return *table;
 }
 
