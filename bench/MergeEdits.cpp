@@ -29,15 +29,15 @@ float Coord(std::mt19937& rng) { return float(int32_t(rng() % 400001) - 200000);
 
 // Deletes the records at `gone`, changes those at `changed`, and adds
 // `adds` new ones at random places.
-template <class R, class Change, class Make>
-TRecordList<R> Edited(const TRecordList<R>& base, std::mt19937& rng, const std::vector<size_t>& gone,
+template <class List, class Change, class Make>
+List Edited(const List& base, std::mt19937& rng, const std::vector<size_t>& gone,
                       const std::vector<size_t>& changed, int adds, Change change, Make make)
 {
     const std::set<size_t> goneSet(gone.begin(), gone.end()), changedSet(changed.begin(), changed.end());
     std::multiset<size_t> addAt;
     for (int i = 0; i < adds; ++i)
         addAt.insert(rng() % (base.size() + 1));
-    TRecordList<R> out;
+    List out;
     out.reserve(base.size() + size_t(adds));
     for (size_t i = 0; i <= base.size(); ++i) {
         for (size_t n = addAt.count(i); n > 0; --n)

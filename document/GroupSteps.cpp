@@ -52,7 +52,8 @@ struct TTaken {
     std::vector<Record> records;
 
     // Takes the records at `at` out of list in one pass.
-    void Take(TRecordList<Record>& list)
+    template <class List>
+    void Take(List& list)
     {
         records.clear();
         records.reserve(at.size());
@@ -71,7 +72,8 @@ struct TTaken {
     }
 
     // Puts them back where they were, in one pass from the end.
-    void Put(TRecordList<Record>& list)
+    template <class List>
+    void Put(List& list)
     {
         if (at.empty())
             return;

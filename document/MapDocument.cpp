@@ -81,8 +81,8 @@ void ClearDocument(TMapLists& lists)
 }
 
 namespace {
-template <class T>
-void ReleaseSpare(TRecordList<T>& list)
+template <class List>
+void ReleaseSpare(List& list)
 {
     if (list.capacity() - list.size() > list.size() / 2 + 16)
         list.shrink_to_fit();
@@ -145,9 +145,10 @@ bool SameRecord(const TSamPlacement& a, const TSamPlacement& b) { return SameBit
 
 namespace {
 
-template <class T>
-bool SameList(const TRecordList<T>& a, const TRecordList<T>& b)
+template <class List>
+bool SameList(const List& a, const List& b)
 {
+    using T = typename List::value_type;
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return SameRecord(x, y); });
 }
 

@@ -2,6 +2,7 @@
 // The in-memory map: five ordered record lists. Every template owns a run of
 // ObjectCount consecutive items of list3DObjects starting at FirstObject.
 
+#include "document/BlockList.h"
 #include "document/Name.h"
 
 #include <cstddef>
@@ -98,14 +99,20 @@ private:
 template <class T>
 using TRecordList = std::vector<T, TLargeListAllocator<T>>;
 
+// Keysites and SAMs are plain records that users add and delete one at a
+// time anywhere in lists of up to millions: they are kept in blocks, so that
+// a delete in the middle does not move every record behind it.
+template <class T>
+using TPlacementList = TBlockList<T>;
+
 // The whole document. The main window owns one; every dialog is handed a
 // reference to it.
 struct TMapLists {
     TRecordList<TPopTemplate> listTemplates;
     TRecordList<T3DObject> list3DObjects;
-    TRecordList<TKeysitePlacement> listKeysites;
+    TPlacementList<TKeysitePlacement> listKeysites;
     TRecordList<TAirbasePlacement> listAirbases;
-    TRecordList<TSamPlacement> listSAMs;
+    TPlacementList<TSamPlacement> listSAMs;
 };
 
 inline int32_t Count(const auto& list) { return static_cast<int32_t>(list.size()); }

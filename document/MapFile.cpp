@@ -47,8 +47,8 @@ void WriteName(Writer& w, std::string_view name)
 // file could hold: each record takes at least minBytes of it. An eighth more
 // is room for records added later: the first Add after loading a large map
 // then does not move the whole list.
-template <class Reader, class T>
-void ReserveAtMost(Reader& r, TRecordList<T>& list, int32_t count, int64_t minBytes)
+template <class Reader, class List>
+void ReserveAtMost(Reader& r, List& list, int32_t count, int64_t minBytes)
 {
     if (count <= 0)
         return;

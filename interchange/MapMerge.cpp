@@ -144,8 +144,9 @@ public:
             out.listAirbases);
         MergeSection(airbases, TSection::Airbase, how_, Labels("airbase "), pending_);
         out.listSAMs.reserve(Doc(kOurs).listSAMs.size() + Doc(kTheirs).listSAMs.size());
-        TPlainAccess<TSamTraits, TRecordList<TSamPlacement>> sams(Span(Doc(kBase).listSAMs), Span(Doc(kOurs).listSAMs),
-                                                                 Span(Doc(kTheirs).listSAMs), out.listSAMs);
+        using TSams = TPlacementList<TSamPlacement>;
+        TPlainAccess<TSamTraits, TSams, TListInput<TSams>> sams(
+            {&Doc(kBase).listSAMs}, {&Doc(kOurs).listSAMs}, {&Doc(kTheirs).listSAMs}, out.listSAMs);
         MergeSection(sams, TSection::Sam, how_, Labels("sam "), pending_);
         MergeVariant();
         Finish();
@@ -164,7 +165,7 @@ public:
     // template: losing either would lose what the other side did.
     void PutKeysite(const TKeysiteRec& k, const TMergeStep* s)
     {
-        TRecordList<TKeysitePlacement>& out = result_.doc.listKeysites;
+        TPlacementList<TKeysitePlacement>& out = result_.doc.listKeysites;
         bool names = k.id >= 0;
         if (names) {
             TEntry& e = entries_[size_t(k.id)];
@@ -329,7 +330,7 @@ private:
         };
         const auto gather = [&](TSide v, size_t from, size_t to) {
             const TByTemplate& g = KeysitesByTemplate(v);
-            const TRecordList<TKeysitePlacement>& list = Doc(v).listKeysites;
+            const TPlacementList<TKeysitePlacement>& list = Doc(v).listKeysites;
             std::vector<TAt> out;
             out.reserve(g.first[to] - g.first[from]);
             for (size_t t = from; t < to; ++t)
@@ -690,7 +691,7 @@ private:
 
     void WriteKeysites()
     {
-        TRecordList<TKeysitePlacement>& out = result_.doc.listKeysites;
+        TPlacementList<TKeysitePlacement>& out = result_.doc.listKeysites;
         for (size_t i = 0; i < out.size(); ++i)
             if (namesEntry_[i])
                 out[i].Template = int32_t(entries_[size_t(out[i].Template)].position);

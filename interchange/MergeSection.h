@@ -195,16 +195,26 @@ inline TPending NewPending(TMergeConflict::Kind kind, TSection section, const TM
     return p;
 }
 
+// A whole record list read as the three versions' input, for lists that
+// are not one block.
+template <class List>
+struct TListInput {
+    const List* list;
+    size_t size() const { return list->size(); }
+    const auto& operator[](size_t i) const { return (*list)[i]; }
+    auto begin() const { return list->begin(); }
+};
+
 // Plain records of one section in the three versions, and the list the
 // merged ones go to.
-template <class T, class Out>
+template <class T, class Out, class In = std::span<const typename T::Rec>>
 class TPlainAccess {
 public:
     using Rec = typename T::Rec;
     static constexpr size_t kFields = T::kFields;
     static constexpr const std::string_view* kNames = T::kNames;
 
-    TPlainAccess(std::span<const Rec> b, std::span<const Rec> o, std::span<const Rec> t, Out& out)
+    TPlainAccess(In b, In o, In t, Out& out)
         : in_{b, o, t}, out_(out)
     {
     }
@@ -224,7 +234,7 @@ public:
     size_t Merged() const { return out_.size(); }
 
 private:
-    std::span<const Rec> in_[3];
+    In in_[3];
     Out& out_;
 };
 

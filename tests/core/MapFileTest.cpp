@@ -303,17 +303,17 @@ TEST(MapFile, PlacementListsLoadWithRoomForMore)
     Loaded l = LoadBytes(SaveBytes(doc, 0));
     ASSERT_EQ(l.result, TLoadResult::Loaded);
     ASSERT_TRUE(SameDocument(l.doc, doc));
-    const void* keysites = l.doc.listKeysites.data();
-    const void* airbases = l.doc.listAirbases.data();
-    const void* sams = l.doc.listSAMs.data();
+    const void* keysites = &l.doc.listKeysites[0];
+    const void* airbases = &l.doc.listAirbases[0];
+    const void* sams = &l.doc.listSAMs[0];
     for (int i = 0; i < 100; ++i) {
         l.doc.listKeysites.push_back({});
         l.doc.listAirbases.push_back({});
         l.doc.listSAMs.push_back({});
     }
-    EXPECT_EQ(l.doc.listKeysites.data(), keysites);
-    EXPECT_EQ(l.doc.listAirbases.data(), airbases);
-    EXPECT_EQ(l.doc.listSAMs.data(), sams);
+    EXPECT_EQ(&l.doc.listKeysites[0], keysites);
+    EXPECT_EQ(&l.doc.listAirbases[0], airbases);
+    EXPECT_EQ(&l.doc.listSAMs[0], sams);
 }
 
 TEST(MapFile, TheSlicedEncoderWritesWhatSaveWrites)

@@ -47,8 +47,8 @@ inline bool ReadCoordinates(QDialog& owner, const QLineEdit& edX, const QLineEdi
 }
 
 // The record being edited, or a new one at the end of the list when adding.
-template <class Record>
-Record& TargetRecord(TRecordList<Record>& list, bool addMode, int32_t& index)
+template <class List>
+typename List::value_type& TargetRecord(List& list, bool addMode, int32_t& index)
 {
     if (addMode) {
         list.emplace_back();

@@ -72,8 +72,8 @@ QString Line(const std::string& text) { return platform::ToText(text); }
 // and a line after a removed one shows its new position when drawn.
 // A box is always bound to its list (with no lines after New), so that any
 // later command can add, change or remove one line in place.
-template <class Record, class LineFn>
-void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line, bool empty = false)
+template <class List, class LineFn>
+void FillBox(TListBox* box, const List& list, LineFn line, bool empty = false)
 {
     box->SetLineSource(empty ? 0 : Count(list), [&list, line](int i) {
         return size_t(i) < list.size() ? Line(line(i, list[size_t(i)])) : QString();
@@ -82,8 +82,8 @@ void FillBox(TListBox* box, const TRecordList<Record>& list, LineFn line, bool e
 
 // The commands below give back the undo step of what they changed, or null.
 
-template <class Record, class LineFn, class AddFn>
-std::unique_ptr<TEditStep> AddPlacement(TMapLists& lists, TListBox* box, const TRecordList<Record>& list, LineFn line,
+template <class List, class LineFn, class AddFn>
+std::unique_ptr<TEditStep> AddPlacement(TMapLists& lists, TListBox* box, const List& list, LineFn line,
                                         AddFn add, TPlacementKind kind)
 {
     int32_t index = 0;
@@ -94,10 +94,11 @@ std::unique_ptr<TEditStep> AddPlacement(TMapLists& lists, TListBox* box, const T
     return PlacementAdded(kind, index);
 }
 
-template <class Record, class LineFn, class EditFn>
-std::unique_ptr<TEditStep> EditPlacement(TMapLists& lists, TListBox* box, const TRecordList<Record>& list,
+template <class List, class LineFn, class EditFn>
+std::unique_ptr<TEditStep> EditPlacement(TMapLists& lists, TListBox* box, const List& list,
                                          LineFn line, EditFn edit)
 {
+    using Record = typename List::value_type;
     const int index = box->ItemIndex();
     if (index < 0 || index >= Count(list))
         return nullptr;
@@ -110,8 +111,8 @@ std::unique_ptr<TEditStep> EditPlacement(TMapLists& lists, TListBox* box, const 
     return PlacementEdited(index, before);
 }
 
-template <class Record>
-std::unique_ptr<TEditStep> DeletePlacementLine(TMapLists& lists, TListBox* box, TRecordList<Record>& list,
+template <class List>
+std::unique_ptr<TEditStep> DeletePlacementLine(TMapLists& lists, TListBox* box, List& list,
                                                TPlacementKind kind)
 {
     const int index = box->ItemIndex();
@@ -123,10 +124,11 @@ std::unique_ptr<TEditStep> DeletePlacementLine(TMapLists& lists, TListBox* box, 
     return step;
 }
 
-template <class Record, class LineFn>
-std::unique_ptr<TEditStep> MoveRecord(TListBox* box, TRecordList<Record>& list, LineFn line, int index, float x,
+template <class List, class LineFn>
+std::unique_ptr<TEditStep> MoveRecord(TListBox* box, List& list, LineFn line, int index, float x,
                                       float z, bool& done)
 {
+    using Record = typename List::value_type;
     done = index >= 0 && index < Count(list);
     if (!done)
         return nullptr;
@@ -144,8 +146,8 @@ std::unique_ptr<TEditStep> MoveRecord(TListBox* box, TRecordList<Record>& list, 
 // After Undo or Redo: the box shows the list, with the concerned line
 // selected and in view (or, when that line is gone, nothing selected and
 // the place where it was in view).
-template <class Record, class LineFn>
-void ShowPlacementStep(TListBox* box, const TRecordList<Record>& list, LineFn line, const TStepFocus& focus)
+template <class List, class LineFn>
+void ShowPlacementStep(TListBox* box, const List& list, LineFn line, const TStepFocus& focus)
 {
     const int count = Count(list);
     const int index = focus.index;
