@@ -6,12 +6,14 @@
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -64,6 +66,34 @@ public:
         }
     }
 };
+
+// Whether the style paints every pixel of a vertical scroll bar, found once
+// per style by drawing one on nothing. Then the bar is marked opaque, and a
+// change to the number of lines repaints the bar alone instead of the
+// window's background, the group box and the bar in turn.
+bool PaintsWholeScrollBar(QStyle* style)
+{
+    static std::map<QString, bool> known;
+    const QString name = style->name();
+    if (const auto it = known.find(name); it != known.end())
+        return it->second;
+    QScrollBar probe(Qt::Vertical);
+    probe.setStyle(style);
+    probe.setRange(0, 100);
+    probe.setPageStep(20);
+    probe.resize(std::max(1, style->pixelMetric(QStyle::PM_ScrollBarExtent)), 120);
+    QImage image(probe.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    probe.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    bool whole = true;
+    for (int y = 0; y < image.height() && whole; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && whole; ++x)
+            whole = qAlpha(line[x]) == 255;
+    }
+    known.emplace(name, whole);
+    return whole;
+}
 
 } // namespace
 
@@ -204,6 +234,7 @@ TListBox::TListBox(QWidget* parent)
     // Long lines are cut at the edge, not shortened with an ellipsis.
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent, PaintsWholeScrollBar(style()));
     // The scroll bar follows the number of lines at once (Qt's own views
     // wait for a delayed layout of every row), and the lines in sight are
     // drawn again: those below a line that came or went are others now.
@@ -474,6 +505,13 @@ void TListBox::initViewItemOption(QStyleOptionViewItem* option) const
     option->decorationPosition = QStyleOptionViewItem::Left;
     option->decorationAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+void TListBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::StyleChange)
+        verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent, PaintsWholeScrollBar(style()));
+    QAbstractItemView::changeEvent(event);
 }
 
 void TListBox::paintEvent(QPaintEvent* event)

@@ -79,6 +79,7 @@ protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void initViewItemOption(QStyleOptionViewItem* option) const override;
 
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,

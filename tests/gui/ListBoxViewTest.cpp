@@ -5,6 +5,7 @@
 #include "WidgetDriver.h"
 
 #include <QAccessible>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -238,6 +239,42 @@ TEST(ListBoxViewTest, AScreenReaderWalksEveryLineWithItsText)
     EXPECT_EQ(box->child(1)->text(QAccessible::Name), "#1 record 2");
     EXPECT_EQ(box->child(998)->text(QAccessible::Name), "#998 record 999");
     EXPECT_EQ(box->child(999), nullptr);
+}
+
+// A style whose scroll bars leave the pixels beneath them as they were.
+class HollowScrollBars : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        if (control != CC_ScrollBar)
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+// The scroll bar is drawn without what lies beneath it only when the style
+// covers it whole: the window then looks the same as drawn the usual way,
+// and under a style that leaves pixels, the bar is drawn the usual way.
+TEST(ListBoxViewTest, TheScrollBarSkipsWhatLiesBeneathOnlyWhenTheStyleCoversIt)
+{
+    LongList list(500);
+    list.window.setAutoFillBackground(true);
+    QPalette red = list.window.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    list.window.setPalette(red);
+    QScrollBar* bar = list.box->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->testAttribute(Qt::WA_OpaquePaintEvent)) << "the test style covers its scroll bars";
+    const QImage skipping = list.window.grab().toImage();
+    bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    const QImage usual = list.window.grab().toImage();
+    EXPECT_EQ(skipping, usual);
+
+    HollowScrollBars hollow;
+    list.box->setStyle(&hollow);
+    EXPECT_FALSE(bar->testAttribute(Qt::WA_OpaquePaintEvent));
+    list.box->setStyle(nullptr);
+    EXPECT_TRUE(bar->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 } // namespace
