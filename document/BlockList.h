@@ -193,6 +193,20 @@ public:
     T& back() { return (*this)[size_ - 1]; }
     const T& back() const { return (*this)[size_ - 1]; }
 
+    // Calls fn(first, last) for the records in order, a stretch of
+    // consecutive slots at a time: for loops over the whole list that
+    // would otherwise find each record's block.
+    template <class Fn>
+    void ForEachRun(Fn&& fn)
+    {
+        Runs(*this, fn);
+    }
+    template <class Fn>
+    void ForEachRun(Fn&& fn) const
+    {
+        Runs(*this, fn);
+    }
+
     iterator begin() { return {this, 0}; }
     iterator end() { return {this, size_}; }
     const_iterator begin() const { return {this, 0}; }
@@ -346,6 +360,20 @@ private:
     };
 
     static size_t BlocksFor(size_t n) { return (n + kMask) >> Shift; }
+    template <class Self, class Fn>
+    static void Runs(Self& self, Fn& fn)
+    {
+        for (size_t b = 0, left = self.size_; left > 0; ++b) {
+            const Block& blk = self.blocks_[b];
+            std::conditional_t<std::is_const_v<Self>, const T*, T*> data = blk.data;
+            const size_t n = std::min(left, self.Room(b)), first = std::min(n, kBlock - blk.head);
+            fn(data + blk.head, data + blk.head + first);
+            if (first < n)
+                fn(data, data + (n - first));
+            left -= n;
+        }
+    }
+    size_t Room(size_t b) const { return b == 0 ? firstCap_ : kBlock; }
     static T& Slot(Block& b, size_t k) { return b.data[(b.head + k) & kMask]; }
 
     template <class... Args>

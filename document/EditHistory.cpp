@@ -106,9 +106,11 @@ public:
             if (!held_) {
                 templates.erase(templates.begin() + index_);
                 if (renumber)
-                    for (TKeysitePlacement& k : lists.listKeysites)
-                        if (k.Template > index_)
-                            --k.Template;
+                    lists.listKeysites.ForEachRun([this](TKeysitePlacement* k, TKeysitePlacement* end) {
+                        for (; k != end; ++k)
+                            if (k->Template > index_)
+                                --k->Template;
+                    });
             }
         }
         if (held_) {
@@ -118,9 +120,11 @@ public:
                 // No keysite names the deleted template, so those at or
                 // above its number are exactly the ones the delete lowered.
                 if (renumber)
-                    for (TKeysitePlacement& k : lists.listKeysites)
-                        if (k.Template >= index_)
-                            ++k.Template;
+                    lists.listKeysites.ForEachRun([this](TKeysitePlacement* k, TKeysitePlacement* end) {
+                        for (; k != end; ++k)
+                            if (k->Template >= index_)
+                                ++k->Template;
+                    });
                 templates.insert(templates.begin() + index_, std::move(held_->record));
             }
             PutRun(lists, index_, held_->run);

@@ -207,14 +207,18 @@ void WriteMap(Writer& w, const TMapLists& lists, int32_t routeFormat)
     for (const TPopTemplate& t : lists.listTemplates)
         WriteTemplate(w, lists, t, miro);
     w.WriteInt(Count(lists.listKeysites));
-    for (const TKeysitePlacement& k : lists.listKeysites)
-        WriteRecord(w, k);
+    lists.listKeysites.ForEachRun([&w](const TKeysitePlacement* k, const TKeysitePlacement* end) {
+        for (; k != end; ++k)
+            WriteRecord(w, *k);
+    });
     w.WriteInt(Count(lists.listAirbases));
     for (const TAirbasePlacement& a : lists.listAirbases)
         WriteRecord(w, a);
     w.WriteInt(Count(lists.listSAMs));
-    for (const TSamPlacement& s : lists.listSAMs)
-        WriteRecord(w, s);
+    lists.listSAMs.ForEachRun([&w](const TSamPlacement* s, const TSamPlacement* end) {
+        for (; s != end; ++s)
+            WriteRecord(w, *s);
+    });
 }
 
 std::string SystemReason(int error) { return error != 0 ? std::strerror(error) : "reason unknown"; }

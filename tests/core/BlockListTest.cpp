@@ -28,6 +28,12 @@ void ExpectSame(const List& list, const std::vector<int32_t>& model, const char*
     size_t i = 0;
     for (const TRec& r : list) // the iterators walk the same records
         ASSERT_EQ(r.a, model[i++]) << after;
+    i = 0;
+    list.ForEachRun([&](const TRec* r, const TRec* end) { // and so do the runs
+        for (; r != end; ++r)
+            EXPECT_EQ(r->a, model[i++]) << after;
+    });
+    ASSERT_EQ(i, model.size()) << after;
 }
 
 template <size_t Shift>
