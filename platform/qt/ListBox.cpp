@@ -234,7 +234,6 @@ TListBox::TListBox(QWidget* parent)
     // Long lines are cut at the edge, not shortened with an ellipsis.
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent, PaintsWholeScrollBar(style()));
     // The scroll bar follows the number of lines at once (Qt's own views
     // wait for a delayed layout of every row), and the lines in sight are
     // drawn again: those below a line that came or went are others now.
@@ -422,6 +421,7 @@ void TListBox::updateGeometries()
     bar->setSingleStep(1);
     bar->setPageStep(whole);
     bar->setRange(0, std::max(0, Count() - whole));
+    CheckScrollBar();
     horizontalScrollBar()->setRange(0, 0);
     QAbstractItemView::updateGeometries();
 }
@@ -509,9 +509,20 @@ void TListBox::initViewItemOption(QStyleOptionViewItem* option) const
 
 void TListBox::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::StyleChange)
-        verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent, PaintsWholeScrollBar(style()));
+    if (event->type() == QEvent::StyleChange) {
+        barChecked_ = false;
+        verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        CheckScrollBar();
+    }
     QAbstractItemView::changeEvent(event);
+}
+
+void TListBox::CheckScrollBar()
+{
+    if (barChecked_ || Count() <= WholeLines())
+        return;
+    barChecked_ = true;
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent, PaintsWholeScrollBar(style()));
 }
 
 void TListBox::paintEvent(QPaintEvent* event)

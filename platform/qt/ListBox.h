@@ -95,6 +95,11 @@ private:
     int WholeLines() const;
     QModelIndex Row(int row) const;
 
+    // Marks the scroll bar opaque where the style covers it, once it has a
+    // range to show (a probe costs a first draw, which start-up need not wait for).
+    void CheckScrollBar();
+
     TListBoxModel* model_;
     qint64 linesLaidOut_ = 0;
+    bool barChecked_ = false;
 };
