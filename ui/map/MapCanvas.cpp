@@ -555,25 +555,18 @@ void TMapCanvas::Render(QImage& image, const QRect& area, const TMapView& view) 
         // Tight loops over runs of the index; the clip to the image also
         // drops the neighbours a run brings along.
         scene_.Index(kind).QueryRuns(world, [&](const TGridIndex::TEntry* e, const TGridIndex::TEntry* end) {
-            if (dense && dot == 1 && !skip) {
+            if (dense && dot == 1) {
                 // Copies the stores cannot alias (an int may be written
                 // through a uint32_t*), so the loop keeps them in registers.
                 uint32_t* const out = bits;
                 const qsizetype rowStride = stride;
                 const double w = W, h = H, x0 = cx, z0 = cz, sx = kx, sz = kz, ox = offX, oy = offY;
                 const uint32_t c = colour;
+                const bool anyMoving = skip;
                 for (; e != end; ++e) {
                     const double fx = (double(e->x) - x0) * sx + ox, fy = (double(e->z) - z0) * sz + oy;
-                    if (fx >= 0 && fy >= 0 && fx < w && fy < h)
+                    if (fx >= 0 && fy >= 0 && fx < w && fy < h && !(anyMoving && moving(e->index)))
                         out[qsizetype(fy) * rowStride + qsizetype(fx)] = c;
-                }
-                return;
-            }
-            if (dense && dot == 1) {
-                for (; e != end; ++e) {
-                    const double fx = (double(e->x) - cx) * kx + offX, fy = (double(e->z) - cz) * kz + offY;
-                    if (fx >= 0 && fy >= 0 && fx < W && fy < H && !moving(e->index))
-                        bits[qsizetype(fy) * stride + qsizetype(fx)] = colour;
                 }
                 return;
             }
