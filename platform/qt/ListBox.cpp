@@ -237,7 +237,11 @@ TListBox::TListBox(QWidget* parent)
     // The scroll bar follows the number of lines at once (Qt's own views
     // wait for a delayed layout of every row), and the lines in sight are
     // drawn again: those below a line that came or went are others now.
+    // A reset leaves Qt a layout to do later, which it does when the frame
+    // is next painted and then paints the lines a second time; it is done
+    // here instead.
     auto changed = [this] {
+        executeDelayedItemsLayout();
         updateGeometries();
         viewport()->update();
     };

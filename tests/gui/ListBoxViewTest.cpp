@@ -165,6 +165,21 @@ TEST(ListBoxViewTest, AOneLineChangeLaysOutNoMoreThanTheLinesInSight)
     }
 }
 
+// A new line source is drawn once, also when the list box's frame is
+// repainted with it (as when a neighbouring label changes over its edge):
+// Qt's view would lay the lines out again as it paints the frame and draw
+// them a second time.
+TEST(ListBoxViewTest, ANewLineSourceIsDrawnOnce)
+{
+    LongList list(1000);
+    Paints paints(list.box->viewport());
+    list.box->SetLineSource(2000, [&list](int row) { return QString("line %1 of 2000").arg(row); });
+    list.box->update();
+    Draw();
+    EXPECT_EQ(paints.count, 1);
+    EXPECT_EQ(list.box->verticalScrollBar()->maximum(), 2000 - list.box->viewport()->height() / TListBox::kLineHeight);
+}
+
 TEST(ListBoxViewTest, KeysMoveOverALongListAndKeepTheLineInSight)
 {
     LongList list(100000);
