@@ -1,6 +1,9 @@
 #include "platform/qt/Application.h"
 
 #include "platform/qt/Prompts.h"
+#include "platform/qt/ScrollBarBands.h"
+
+#include <QStyleFactory>
 
 #include <cstdio>
 #include <exception>
@@ -50,6 +53,8 @@ int RunGuarded(const std::function<int()>& steps)
 
 void ApplyFormStyle(QApplication& app)
 {
+    const QString style = app.style()->name();
+    app.setStyle(new TScrollBarBands(style.isEmpty() ? nullptr : QStyleFactory::create(style)));
     app.setStyleSheet("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
                       " left: 7px; padding: 0px 2px; }");

@@ -20,7 +20,8 @@ public:
 int RunGuarded(const std::function<int()>& steps);
 
 // Group boxes draw their frame through the middle of the caption, so controls
-// placed just under the caption stay inside the frame.
+// placed just under the caption stay inside the frame; tall scroll bars are
+// drawn a band at a time (see TScrollBarBands).
 void ApplyFormStyle(QApplication& app);
 
 } // namespace platform
