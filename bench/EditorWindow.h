@@ -26,6 +26,17 @@ struct Window {
         : scale(mapScale)
     {
         (void)Map(mapScale); // made now, not inside a timed Load
+        AnswerPrompts();
+        main.show();
+        (void)QTest::qWaitForWindowExposed(&main);
+    }
+    ~Window() { platform::PromptSeam::Reset(); }
+
+    // The prompts answer for this window (the last one made, until another
+    // window asks for them).
+    void AnswerPrompts()
+    {
+        const int mapScale = scale;
         platform::PromptSeam::SetFileAnswer([mapScale](bool, const QString&) {
             return std::optional<QString>(QString::fromStdString(Map(mapScale).map.string()));
         });
@@ -33,14 +44,12 @@ struct Window {
             std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
             ++messages;
         });
-        main.show();
-        (void)QTest::qWaitForWindowExposed(&main);
     }
-    ~Window() { platform::PromptSeam::Reset(); }
 
     // The Load command as the button runs it, then the repaint it causes.
     void Load()
     {
+        AnswerPrompts();
         main.btnLoadClick();
         Settle();
     }

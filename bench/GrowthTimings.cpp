@@ -15,6 +15,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -148,8 +149,8 @@ void BM_ObjectAddMoveFloor(benchmark::State& state)
 // cleared first, the lists' own cost on the two maps can be compared.
 class CacheClearer {
 public:
-    explicit CacheClearer(bool on)
-        : memory_(on ? kBytes : 0, 1)
+    CacheClearer()
+        : memory_(kBytes, 1)
     {
     }
     void Clear()
@@ -165,103 +166,175 @@ private:
     std::vector<char> memory_;
 };
 
-// A loaded editor whose document part of a command is done untimed; then
-// lists(w) and the repaint are timed, and check tells whether the views
-// show what the document holds.
-template <class Prepare, class Lists, class Check>
-void TimeLists(benchmark::State& state, int scale, bool cold, Prepare prepare, Lists lists, Check check)
+double Median(std::vector<double> v)
 {
-    Window w(scale);
-    CacheClearer caches(cold);
-    int runs = kRunsPerLoad;
-    for (auto _ : state) {
-        if (runs++ == kRunsPerLoad) {
-            w.Load();
-            if (!w.Loaded()) {
-                state.SkipWithError("load failed");
-                break;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// A loaded editor on which one command's document part is done untimed;
+// then what it does to the lists and the repaint are timed. Parts gives the
+// three steps: Prepare (the document part, returning what changed), Lists
+// (the update of the views) and Check (whether they show the document).
+template <class Parts>
+class ListTimer {
+public:
+    explicit ListTimer(int scale)
+        : w_(scale)
+        , parts_(scale)
+    {
+    }
+
+    // The seconds taken, or -1 with the reason in error.
+    double Step(CacheClearer* caches, const char*& error)
+    {
+        if (runs_++ == kRunsPerLoad) {
+            w_.Load();
+            if (!w_.Loaded()) {
+                error = "load failed";
+                return -1;
             }
-            runs = 1;
+            runs_ = 1;
         }
-        auto changed = prepare(w);
+        w_.AnswerPrompts();
+        const int32_t changed = parts_.Prepare(w_);
         Settle();
-        if (cold)
-            caches.Clear();
+        if (caches)
+            caches->Clear();
         const auto start = Clock::now();
-        lists(w, changed);
+        parts_.Lists(w_, changed);
         Settle();
-        state.SetIterationTime(Seconds(start, Clock::now()));
-        if (w.messages != 0 || !check(w, changed)) {
-            state.SkipWithError("the lists do not show the document");
+        const double s = Seconds(start, Clock::now());
+        if (w_.messages != 0 || !parts_.Check(w_, changed)) {
+            error = "the lists do not show the document";
+            return -1;
+        }
+        return s;
+    }
+
+private:
+    Window w_;
+    Parts parts_;
+    int runs_ = kRunsPerLoad;
+};
+
+template <class Parts>
+void TimeLists(benchmark::State& state, int scale)
+{
+    ListTimer<Parts> timer(scale);
+    const char* error = nullptr;
+    for (auto _ : state) {
+        const double s = timer.Step(nullptr, error);
+        if (s < 0) {
+            state.SkipWithError(error);
             break;
         }
+        state.SetIterationTime(s);
+    }
+}
+
+// The same on the large map and on the one ten times larger, from cold
+// caches, in turn: runs minutes apart on this machine can differ by half,
+// steps taken in turn see the same machine. The median of each map's steps
+// goes in a counter.
+template <class Parts>
+void TimeListsOnBothMaps(benchmark::State& state)
+{
+    ListTimer<Parts> large(1), larger(kLarger);
+    CacheClearer caches;
+    std::vector<double> onLarge, onLarger;
+    const char* error = nullptr;
+    for (auto _ : state) {
+        // Each goes first every other time.
+        const bool largeFirst = onLarge.size() % 2 == 0;
+        ListTimer<Parts>& first = largeFirst ? large : larger;
+        ListTimer<Parts>& second = largeFirst ? larger : large;
+        const double a = first.Step(&caches, error);
+        const double b = a < 0 ? -1 : second.Step(&caches, error);
+        if (a < 0 || b < 0) {
+            state.SkipWithError(error);
+            break;
+        }
+        onLarge.push_back(largeFirst ? a : b);
+        onLarger.push_back(largeFirst ? b : a);
+        state.SetIterationTime(a + b);
+    }
+    if (!onLarge.empty()) {
+        state.counters["large_ms"] = Median(onLarge) * 1000;
+        state.counters["x10_ms"] = Median(onLarger) * 1000;
     }
 }
 
 // What template Delete does to the views after its document part: the
 // count, the spinner (whose change shows the last template), the last
 // template shown, and the keysite lines it renumbered.
-void TimeTemplateDeleteLists(benchmark::State& state, int scale, bool cold)
-{
-    TimeLists(
-        state, scale, cold,
-        [](Window& w) {
-            const int32_t index = UnusedTemplateFromTheMiddle(w.main.Lists);
-            w.Spinner()->SetValue(index);
-            Settle();
-            (void)DeleteTemplate(w.main.Lists, index);
-            return index;
-        },
-        [](Window& w, int32_t index) {
-            const int32_t n = Count(w.main.Lists.listTemplates);
-            w.Find<QLabel>("lblPopCount")->setText(QString::number(n));
-            w.Spinner()->SetMaxValue(n - 1);
-            w.Spinner()->SetValue(n - 1);
-            w.main.ShowTemplate(n - 1);
-            w.main.ShowKeysitesRenumbered(index);
-        },
-        [](Window& w, int32_t) {
-            const TMapLists& d = w.main.Lists;
-            TListBox* keysites = w.Find<TListBox>("lbKeysite");
-            return keysites->Count() == Count(d.listKeysites) && keysites->ItemIndex() == -1
-                && w.Find<TListBox>("lb3DObjects")->Count() == d.listTemplates.back().ObjectCount;
-        });
-}
+struct TemplateDeleteParts {
+    explicit TemplateDeleteParts(int) {}
+    int32_t Prepare(Window& w)
+    {
+        const int32_t index = UnusedTemplateFromTheMiddle(w.main.Lists);
+        w.Spinner()->SetValue(index);
+        Settle();
+        (void)DeleteTemplate(w.main.Lists, index);
+        return index;
+    }
+    void Lists(Window& w, int32_t index)
+    {
+        const int32_t n = Count(w.main.Lists.listTemplates);
+        w.Find<QLabel>("lblPopCount")->setText(QString::number(n));
+        w.Spinner()->SetMaxValue(n - 1);
+        w.Spinner()->SetValue(n - 1);
+        w.main.ShowTemplate(n - 1);
+        w.main.ShowKeysitesRenumbered(index);
+    }
+    bool Check(Window& w, int32_t)
+    {
+        const TMapLists& d = w.main.Lists;
+        TListBox* keysites = w.Find<TListBox>("lbKeysite");
+        return keysites->Count() == Count(d.listKeysites) && keysites->ItemIndex() == -1
+            && w.Find<TListBox>("lb3DObjects")->Count() == d.listTemplates.back().ObjectCount;
+    }
+};
 
 // What object Add does to the lists after its document part: the dialog
 // refills its object list, and once it is confirmed the main window shows
 // the template again.
-void TimeObjectAddLists(benchmark::State& state, int scale, bool cold)
-{
+struct ObjectAddParts {
+    explicit ObjectAddParts(int scale)
+        : next(kTemplates * scale / 2)
+    {
+    }
+    int32_t Prepare(Window& w)
+    {
+        const int32_t index = MovableTemplate(w.main.Lists, next);
+        w.Spinner()->SetValue(index);
+        dialog.Lists = &w.main.Lists;
+        dialog.LoadTemplate(index);
+        if (!dialog.isVisible()) {
+            dialog.show();
+            (void)WaitExposed(&dialog);
+        }
+        Settle();
+        AppendToRun(w.main.Lists, index, NewObject());
+        return index;
+    }
+    void Lists(Window& w, int32_t index)
+    {
+        dialog.FillObjectList();
+        w.main.ShowTemplate(index);
+    }
+    bool Check(Window& w, int32_t index)
+    {
+        const int32_t count = w.main.Lists.listTemplates[size_t(index)].ObjectCount;
+        TListBox* inDialog = dialog.findChild<TListBox*>("lb3DObjects");
+        TListBox* inMain = w.Find<TListBox>("lb3DObjects");
+        return inDialog->Count() == count && inMain->Count() == count && inDialog->Line(count - 1).endsWith("Nm=bench")
+            && inMain->Line(count - 1).endsWith("Nm=bench");
+    }
+
     TfrmPopTemplateEd dialog;
-    int32_t next = kTemplates * scale / 2;
-    TimeLists(
-        state, scale, cold,
-        [&](Window& w) {
-            const int32_t index = MovableTemplate(w.main.Lists, next);
-            w.Spinner()->SetValue(index);
-            dialog.Lists = &w.main.Lists;
-            dialog.LoadTemplate(index);
-            if (!dialog.isVisible()) {
-                dialog.show();
-                (void)WaitExposed(&dialog);
-            }
-            Settle();
-            AppendToRun(w.main.Lists, index, NewObject());
-            return index;
-        },
-        [&dialog](Window& w, int32_t index) {
-            dialog.FillObjectList();
-            w.main.ShowTemplate(index);
-        },
-        [&dialog](Window& w, int32_t index) {
-            const int32_t count = w.main.Lists.listTemplates[size_t(index)].ObjectCount;
-            TListBox* inDialog = dialog.findChild<TListBox*>("lb3DObjects");
-            TListBox* inMain = w.Find<TListBox>("lb3DObjects");
-            return inDialog->Count() == count && inMain->Count() == count
-                && inDialog->Line(count - 1).endsWith("Nm=bench") && inMain->Line(count - 1).endsWith("Nm=bench");
-        });
-}
+    int32_t next;
+};
 
 } // namespace
 
@@ -277,10 +350,8 @@ void RegisterGrowthBenchmarks()
         {"BM_TemplateDeleteMoveFloor", BM_TemplateDeleteMoveFloor, 30},
         {"BM_ObjectAddDocument", BM_ObjectAddDocument, 30},
         {"BM_ObjectAddMoveFloor", BM_ObjectAddMoveFloor, 30},
-        {"BM_TemplateDeleteLists", [](benchmark::State& s) { TimeTemplateDeleteLists(s, 1, false); }, 30},
-        {"BM_ObjectAddLists", [](benchmark::State& s) { TimeObjectAddLists(s, 1, false); }, 30},
-        {"BM_TemplateDeleteListsCold", [](benchmark::State& s) { TimeTemplateDeleteLists(s, 1, true); }, 30},
-        {"BM_ObjectAddListsCold", [](benchmark::State& s) { TimeObjectAddLists(s, 1, true); }, 30},
+        {"BM_TemplateDeleteLists", [](benchmark::State& s) { TimeLists<TemplateDeleteParts>(s, 1); }, 30},
+        {"BM_ObjectAddLists", [](benchmark::State& s) { TimeLists<ObjectAddParts>(s, 1); }, 30},
         {"BM_ListRemoveQListView100k", BM_ListRemoveQListView100k, 10},
         {"BM_ListRemoveQTableView100k", BM_ListRemoveQTableView100k, 10},
         {"BM_ListRemoveListBox100k", BM_ListRemoveListBox100k, 10},
@@ -292,10 +363,10 @@ void RegisterGrowthBenchmarks()
         {"BM_LoadCommandReloadX10", [](benchmark::State& s) { TimeLoadCommandReload(s, kLarger); }, 3},
         {"BM_SamDeleteX10", [](benchmark::State& s) { TimeSamDelete(s, kLarger); }, 30},
         {"BM_SamAddX10", [](benchmark::State& s) { TimeSamAdd(s, kLarger); }, 30},
-        {"BM_TemplateDeleteListsX10", [](benchmark::State& s) { TimeTemplateDeleteLists(s, kLarger, false); }, 30},
-        {"BM_ObjectAddListsX10", [](benchmark::State& s) { TimeObjectAddLists(s, kLarger, false); }, 30},
-        {"BM_TemplateDeleteListsColdX10", [](benchmark::State& s) { TimeTemplateDeleteLists(s, kLarger, true); }, 30},
-        {"BM_ObjectAddListsColdX10", [](benchmark::State& s) { TimeObjectAddLists(s, kLarger, true); }, 30},
+        {"BM_TemplateDeleteListsX10", [](benchmark::State& s) { TimeLists<TemplateDeleteParts>(s, kLarger); }, 30},
+        {"BM_ObjectAddListsX10", [](benchmark::State& s) { TimeLists<ObjectAddParts>(s, kLarger); }, 30},
+        {"BM_TemplateDeleteListsColdBoth", TimeListsOnBothMaps<TemplateDeleteParts>, 30},
+        {"BM_ObjectAddListsColdBoth", TimeListsOnBothMaps<ObjectAddParts>, 30},
         {"BM_MapPointsFloorX10", [](benchmark::State& s) { TimeMapPointsFloor(s, kLarger); }, 20},
         {"BM_MapRepaintFittedX10", [](benchmark::State& s) { TimeMapRepaintFitted(s, kLarger); }, 20},
         {"BM_MapRepaintOnePercentX10", [](benchmark::State& s) { TimeMapRepaintOnePercent(s, kLarger); }, 50},
@@ -312,13 +383,13 @@ void GrowthRows(const Figures& c, double load, double largerPeakMiB)
     Row("template Delete, document part vs memmove of the same bytes", c("BM_TemplateDeleteDocument"),
         c("BM_TemplateDeleteMoveFloor"), 2);
     Row("template Delete, list update and repaint vs Load command", c("BM_TemplateDeleteLists"), load, 1.0 / 50);
-    Row("  the same from cold caches vs Load command", c("BM_TemplateDeleteListsCold"), load, 0);
+    Row("  the same from cold caches vs Load command", c("BM_TemplateDeleteListsColdBoth:large_ms"), load, 0);
     Row("  template Delete less its document part vs Load command",
         Less(c("BM_TemplateDelete"), c("BM_TemplateDeleteDocument")), load, 0);
     Row("object Add, document part vs memmove of the same bytes", c("BM_ObjectAddDocument"), c("BM_ObjectAddMoveFloor"),
         2);
     Row("object Add, list update and repaint vs Load command", c("BM_ObjectAddLists"), load, 1.0 / 50);
-    Row("  the same from cold caches vs Load command", c("BM_ObjectAddListsCold"), load, 0);
+    Row("  the same from cold caches vs Load command", c("BM_ObjectAddListsColdBoth:large_ms"), load, 0);
     Row("  object Add less dialogs and document part vs Load command",
         Less(Less(c("BM_ObjectAdd"), c("BM_ObjectDialogsOnly")), c("BM_ObjectAddDocument")), load, 0);
     Row("Load command, reload vs first load into a new window", c("BM_LoadCommandReload"), c("BM_LoadCommand"), 1.1);
@@ -333,12 +404,13 @@ void GrowthRows(const Figures& c, double load, double largerPeakMiB)
     // Ten times the placements: the same commands on the larger map.
     Row("x10 map: SAM Delete vs on the large map", c("BM_SamDeleteX10"), c("BM_SamDelete"), 1.5);
     Row("x10 map: SAM Add (dialog included) vs on the large map", c("BM_SamAddX10"), c("BM_SamAdd"), 1.5);
-    // The list shares compared from cold caches on both maps; as they come
-    // after the document part, the larger map's longer move leaves less cached.
+    // The list shares compared from cold caches on both maps, timed in
+    // turn; as they come after the document part, the larger map's longer
+    // move leaves less cached.
     Row("x10 map: template Delete's list share vs on the large map, caches cleared first",
-        c("BM_TemplateDeleteListsColdX10"), c("BM_TemplateDeleteListsCold"), 1.5);
-    Row("x10 map: object Add's list share vs on the large map, caches cleared first", c("BM_ObjectAddListsColdX10"),
-        c("BM_ObjectAddListsCold"), 1.5);
+        c("BM_TemplateDeleteListsColdBoth:x10_ms"), c("BM_TemplateDeleteListsColdBoth:large_ms"), 1.5);
+    Row("x10 map: object Add's list share vs on the large map, caches cleared first",
+        c("BM_ObjectAddListsColdBoth:x10_ms"), c("BM_ObjectAddListsColdBoth:large_ms"), 1.5);
     Row("  template Delete's list share, as it comes after the document part", c("BM_TemplateDeleteListsX10"),
         c("BM_TemplateDeleteLists"), 0);
     Row("  object Add's list share, as it comes after the document part", c("BM_ObjectAddListsX10"),

@@ -36,8 +36,12 @@ public:
                 continue;
             }
             // The median of the repetitions, or the single run without them.
-            if (r.run_type == Run::RT_Iteration ? r.repetitions <= 1 : r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Iteration ? r.repetitions <= 1 : r.aggregate_name == "median") {
                 ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+                // Counters are found as "benchmark:counter".
+                for (const auto& [name, counter] : r.counters)
+                    ms[r.run_name.function_name + ":" + name] = counter.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
