@@ -51,13 +51,18 @@ int RunGuarded(const std::function<int()>& steps)
     return 0;
 }
 
+QString FormStyleSheet()
+{
+    return "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+           "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+           " left: 7px; padding: 0px 2px; }";
+}
+
 void ApplyFormStyle(QApplication& app)
 {
     const QString style = app.style()->name();
     app.setStyle(new TScrollBarBands(style.isEmpty() ? nullptr : QStyleFactory::create(style)));
-    app.setStyleSheet("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-                      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                      " left: 7px; padding: 0px 2px; }");
+    app.setStyleSheet(FormStyleSheet());
 }
 
 } // namespace platform

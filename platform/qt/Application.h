@@ -23,5 +23,6 @@ int RunGuarded(const std::function<int()>& steps);
 // placed just under the caption stay inside the frame; tall scroll bars are
 // drawn a band at a time (see TScrollBarBands).
 void ApplyFormStyle(QApplication& app);
+QString FormStyleSheet(); // the style sheet it sets
 
 } // namespace platform

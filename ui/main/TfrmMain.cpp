@@ -3,6 +3,7 @@
 #include "document/GroupSteps.h"
 #include "document/MapFile.h"
 #include "platform/qt/Accessibility.h"
+#include "platform/qt/GroupBoxPaints.h"
 #include "platform/qt/CSpinEdit.h"
 #include "platform/qt/ListBox.h"
 #include "platform/qt/Prompts.h"
@@ -256,6 +257,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     CreateActions();
     platform::NameControlsByLabels(this, {{"sedTemplateNumber", "Label2"}, {"lb3DObjects", "Label6"},
                                           {"lbKeysite", "GroupBox2"}, {"lbAirbase", "GroupBox3"}, {"lbSAM", "GroupBox4"}});
+    platform::SkipBlankGroupBoxPaints(this);
     ui->btnChangeMode->setAccessibleDescription("Switch between the TAVA and MIRO variants");
     ui->btnChangeMode->setToolTip("Switch the file variant between TAVA and MIRO; the next save writes it");
     ui->lblTAVA->setToolTip("TAVA: no route objects; not greyed when the next save writes this variant");
