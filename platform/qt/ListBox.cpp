@@ -427,7 +427,9 @@ void TListBox::updateGeometries()
     bar->setRange(0, std::max(0, Count() - whole));
     CheckScrollBar();
     horizontalScrollBar()->setRange(0, 0);
-    QAbstractItemView::updateGeometries();
+    // Qt's own updateGeometries places editors (a list box has none) and
+    // starts a timer to fetch more rows (its lines are all there), which
+    // would cost the event loop another pass after every change.
 }
 
 void TListBox::scrollContentsBy(int, int)

@@ -4,6 +4,7 @@
 
 #include "WidgetDriver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -178,6 +179,28 @@ TEST(ListBoxViewTest, ANewLineSourceIsDrawnOnce)
     Draw();
     EXPECT_EQ(paints.count, 1);
     EXPECT_EQ(list.box->verticalScrollBar()->maximum(), 2000 - list.box->viewport()->height() / TListBox::kLineHeight);
+}
+
+// A change leaves no timer behind that would take the event loop another
+// pass once it is drawn.
+TEST(ListBoxViewTest, AChangeLeavesNoTimerBehind)
+{
+    LongList list(1000);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"Add", [&] { list.box->Add("added"); }},
+        {"Delete", [&] { list.box->Delete(10); }},
+        {"SetLine", [&] { list.box->SetLine(3, "replaced"); }},
+        {"SetLineSource", [&] { list.box->SetLineSource(500, [](int row) { return QString::number(row); }); }},
+        {"SetLines", [&] { list.box->SetLines({"a", "b"}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_TRUE(dispatcher->registeredTimers(list.box).isEmpty());
+        EXPECT_TRUE(dispatcher->registeredTimers(list.box->viewport()).isEmpty());
+        Draw();
+    }
 }
 
 TEST(ListBoxViewTest, KeysMoveOverALongListAndKeepTheLineInSight)
