@@ -105,6 +105,14 @@ TMapLists LoadedMap(int scale)
     return d;
 }
 
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 int gSettlePasses = 0;
 void Settle()
 {

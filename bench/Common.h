@@ -65,6 +65,8 @@ TMapLists LoadedMap(int scale = 1);
 // and repaint a change queued (which may queue more) are all done.
 extern int gSettlePasses; // the most passes one Settle needed
 void Settle();
+// The middle value (the mean of the two middle ones), -1 for none.
+double Median(std::vector<double> v);
 
 // Runs the event loop until window is exposed (false after 5 s). QTest's wait
 // naps 10 ms before it looks again, which a timing would count.

@@ -166,12 +166,6 @@ private:
     std::vector<char> memory_;
 };
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // A loaded editor on which one command's document part is done untimed;
 // then what it does to the lists and the repaint are timed. Parts gives the
 // three steps: Prepare (the document part, returning what changed), Lists
