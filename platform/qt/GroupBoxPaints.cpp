@@ -44,6 +44,7 @@ bool TGroupBoxPaints::Ink::SameAs(const Ink& o) const
 
 void TGroupBoxPaints::Find(QGroupBox* box)
 {
+    ++findings_;
     Ink ink = KeyOf(box);
     // The box alone, without what lies beneath it or inside it.
     QImage image(box->size() * ink.ratio, QImage::Format_ARGB32_Premultiplied);
@@ -71,6 +72,7 @@ void TGroupBoxPaints::Find(QGroupBox* box)
         }
     }
     ink.known = true;
+    ink.painted = true;
     inks_[box] = std::move(ink);
 }
 
@@ -80,10 +82,16 @@ bool TGroupBoxPaints::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* box = static_cast<QGroupBox*>(watched);
     const QRegion& area = static_cast<QPaintEvent*>(event)->region();
-    // A whole repaint (as when the window is shown) draws the box anyway.
+    // A whole repaint draws the box anyway.
     if ((QRegion(box->rect()) - area).isEmpty())
         return false;
     Ink& ink = inks_[box];
+    // The first paint of a box, as its window is shown, is never skipped,
+    // nor does it start a finding: start-up does not wait for one.
+    if (!ink.painted) {
+        ink.painted = true;
+        return false;
+    }
     if (!ink.known || !ink.SameAs(KeyOf(box))) {
         // Found after this repaint, not inside it.
         if (!ink.pending) {

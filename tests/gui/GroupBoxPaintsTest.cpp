@@ -15,12 +15,14 @@
 
 namespace {
 
-// A group box with a label inside it and one that crosses its frame.
+// A group box with a label inside it, one that crosses its frame and an
+// opaque control (as a list box), which the box's first paint leaves out.
 struct Form {
     QWidget window;
     QGroupBox* box = new QGroupBox("Template", &window);
     QLabel* inside = new QLabel("AAA", box);
     QLabel* acrossFrame = new QLabel("BBB", box);
+    QWidget* opaque = new QWidget(box);
     platform::TGroupBoxPaints* paints = nullptr;
 
     Form(bool skip, const QString& sheet)
@@ -30,6 +32,8 @@ struct Form {
         box->setGeometry(8, 8, 300, 150);
         inside->setGeometry(40, 40, 170, 13);
         acrossFrame->setGeometry(250, 80, 80, 13);
+        opaque->setGeometry(40, 100, 120, 30);
+        opaque->setAutoFillBackground(true);
         if (skip)
             paints = platform::SkipBlankGroupBoxPaints(&window);
         window.show();
@@ -67,6 +71,7 @@ TEST(GroupBoxPaintsTest, SkippedRepaintsLeaveTheWindowAsItWouldBe)
     for (const QString& sheet : {QString(), platform::FormStyleSheet()}) {
         SCOPED_TRACE(sheet.isEmpty() ? "the test style" : "the form style sheet");
         Form skipping(true, sheet), usual(false, sheet);
+        EXPECT_EQ(skipping.paints->Findings(), 0) << "showing the window waits for no finding";
         for (const Change& c : changes) {
             SCOPED_TRACE(c.what);
             c.apply(skipping);
