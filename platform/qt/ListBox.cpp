@@ -2,6 +2,7 @@
 
 #include "platform/qt/LineText.h"
 #include "platform/qt/ListBoxAccessible.h"
+#include "platform/qt/ScrollBarBands.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -85,12 +86,7 @@ bool PaintsWholeScrollBar(QStyle* style)
     QImage image(probe.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     probe.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    bool whole = true;
-    for (int y = 0; y < image.height() && whole; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width() && whole; ++x)
-            whole = qAlpha(line[x]) == 255;
-    }
+    const bool whole = platform::AllPixelsOpaque(image);
     known.emplace(name, whole);
     return whole;
 }

@@ -10,6 +10,18 @@
 
 namespace platform {
 
+bool AllPixelsOpaque(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 TScrollBarBands::TScrollBarBands(QStyle* base)
     : QProxyStyle(base)
 {
@@ -36,13 +48,7 @@ bool TScrollBarBands::CoversBars() const
             QPainter painter(&image);
             baseStyle()->drawComplexControl(CC_ScrollBar, &bar, &painter, nullptr);
         }
-        bool whole = true;
-        for (int y = 0; y < image.height() && whole; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width() && whole; ++x)
-                whole = qAlpha(line[x]) == 255;
-        }
-        covers_ = whole ? 1 : 0;
+        covers_ = AllPixelsOpaque(image) ? 1 : 0;
     }
     return covers_ == 1;
 }

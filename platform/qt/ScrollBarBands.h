@@ -10,7 +10,13 @@
 
 #include <QProxyStyle>
 
+class QImage;
+
 namespace platform {
+
+// Whether every pixel of image is opaque: a scroll bar drawn onto nothing
+// that leaves none transparent covers what lies beneath it.
+bool AllPixelsOpaque(const QImage& image);
 
 class TScrollBarBands : public QProxyStyle {
 public:
